@@ -1,0 +1,31 @@
+#include "app/application.h"
+#include "browser/drvview.h"
+#include "core/appcontext.h"
+#include "core/qtprompter.h"
+#include "core/startup.h"
+#include "imaging/backends.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("nubo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("クヌア (ヌボ)"));
+    QApplication::setApplicationVersion(QStringLiteral(NUBO_VERSION));
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    const QString commandLine = args.join(QLatin1Char(' '));
+
+    nubo::QtPrompter prompter;
+    if (!nubo::ImagingBackendsReady()) {
+        prompter.Message(nubo::MissingImagingMessage());
+        return 1;
+    }
+    const QString programDir = nubo::ResolveProgramDir(QApplication::applicationDirPath());
+    nubo::AppContext app(prompter, nubo::MakeCoreState(programDir, commandLine));
+    auto main = nubo::StartApplication(app);
+    prompter.setParent(main.get());
+    return QApplication::exec();
+}

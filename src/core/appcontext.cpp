@@ -1,0 +1,12 @@
+#include "core/appcontext.h"
+
+namespace nubo {
+
+AppContext::AppContext(Prompter& p, CoreState c) : prompter(p), core(std::move(c)), ini(core.SettingsFilePath) {}
+
+void AppContext::LoadSettings()
+{
+    LoadMainSettings(ini, core.ProgramDir, settings);
+}
+
+} // namespace nubo

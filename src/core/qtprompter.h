@@ -1,0 +1,29 @@
+#pragma once
+#include "core/prompter.h"
+
+class QWidget;
+
+namespace nubo {
+
+// The prompter of the desktop: Qt message boxes and dialogs, centred on the screen.
+class QtPrompter : public Prompter {
+public:
+    explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    Answer Ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> Input(const QString& prompt, const QString& title, const QString& initial) override;
+    std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
+    std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+    std::optional<QString> PickFolder(const QString& title, const QString& start) override;
+    std::optional<QColor> PickColor(const QColor& initial) override;
+    std::optional<QFont> PickFont(const QFont& initial) override;
+
+    // "name|pattern|name|pattern|" to Qt's "name (pattern);;..." form.
+    static QStringList QtFilters(const QString& filter);
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace nubo

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace nubo {
+
+class Prompter;
+
+// VB-style Val(): the leading number of a text (blanks skipped), 0 when there is none.
+double LeadingNumber(const QString& text);
+
+// Decides one key press of a number box: returns the key, or 0 when it is swallowed.
+// selStart/selLength describe the selection, which the typed character replaces.
+int NumericKeyFilter(const QString& text, int selStart, int selLength, int key, float minimum, float maximum);
+
+// A green bar of done/total with the percentage centred on it; above 100 shows 100.
+void DrawPercentBar(QPainter& painter, const QRect& box, double done, double total);
+
+// The title of an error box for an operation code when the caller gives none.
+QString OperationTitle(int operationCode);
+// Shows the description of an error in an OK box; a cancelled dialog (32755) shows nothing.
+void ShowErrorBox(Prompter& prompter, int number, QString& title, int operationCode);
+
+// Screen twips per pixel (1440 per logical inch; 15 at 96 DPI).
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+// Real to integer, halves to the even neighbour.
+int RoundEven(double v);
+
+} // namespace nubo

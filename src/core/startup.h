@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+namespace nubo {
+
+class AppContext;
+struct CoreState;
+struct PicEnvSettings;
+
+// NUBO_HOME when set; else the executable's folder when writable; else $XDG_DATA_HOME/nubo.
+QString ResolveProgramDir(const QString& executableDir);
+// Fills the folders and file paths of the core state for a program folder and command line.
+CoreState MakeCoreState(const QString& programDir, const QString& commandLine);
+
+// The folder to open at start, without a trailing "/".
+QString ChooseStartFolder(const QString& windowsDir, const PicEnvSettings& env, const QString& endDir);
+// Makes sure the cache (or work) folder named in the settings exists; an empty setting takes
+// the folder beside the program.
+void EnsureCacheFolder(const QString& programDir, PicEnvSettings& env);
+void EnsureWorkFolder(const QString& programDir, PicEnvSettings& env);
+
+// The six-line message shown when the imaging back ends cannot decode.
+QString MissingImagingMessage();
+
+// True when a folder must never be deleted or emptied whole: the root, the home folder,
+// the program folder, or a mount point.
+bool IsProtectedFolder(const QString& path, const QString& programDir = QString());
+// Deletes everything below folder for good, without following links; false on any failure.
+bool RemoveTreeContents(const QString& folder);
+// Mode 0: the cache folder and everything in it is deleted and the empty folder made again.
+bool ClearCache(AppContext& app, int mode = 0);
+// 0 at start-up, 1 from the environment dialog, 2 before clearing from the catalog options.
+void CacheSizeCheck(AppContext& app, int mode);
+
+// Start-up trace texts appear only for the command line "C".
+void TraceMessage(AppContext& app, const QString& text);
+
+} // namespace nubo

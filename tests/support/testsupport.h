@@ -1,0 +1,47 @@
+#pragma once
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/prompter.h"
+
+namespace nubo::test {
+
+// The conformance data of other programs (../shared/testdata unless NUBO_TESTDATA says otherwise).
+QString TestDataDir();
+// A file below the test data folder; skips the test with a clear message when the folder is absent.
+#define NUBO_TESTDATA_PATH(var, rel)                                                                                  \
+    const QString var = QDir(::nubo::test::TestDataDir()).filePath(QStringLiteral(rel));                             \
+    if (!QFileInfo::exists(var))                                                                                      \
+        QSKIP(qPrintable(QStringLiteral("test data missing: %1 (set NUBO_TESTDATA)").arg(var)));
+
+// The fresh program folder of this test run.
+QString Home();
+
+// Writes a file (folders made as needed); returns its path.
+QString WriteFile(const QString& path, const QByteArray& bytes);
+
+// Checks that a scripted prompter ran its script exactly.
+#define NUBO_VERIFY_SCRIPT(p) QVERIFY2((p).Report().isEmpty(), qPrintable((p).Report()))
+
+// Prepares the environment every test runs in: offscreen platform and a fresh NUBO_HOME.
+void PrepareEnvironment(QTemporaryDir& home);
+
+} // namespace nubo::test
+
+#define NUBO_TEST_MAIN_IMPL(AppClass, TestClass)                                                                     \
+    int main(int argc, char** argv)                                                                                   \
+    {                                                                                                                 \
+        QTemporaryDir home;                                                                                           \
+        ::nubo::test::PrepareEnvironment(home);                                                                       \
+        AppClass app(argc, argv);                                                                                     \
+        TestClass tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
+        return QTest::qExec(&tc, argc, argv);                                                                         \
+    }
+
+// For engine tests (no widgets).
+#define NUBO_TEST_MAIN(TestClass) NUBO_TEST_MAIN_IMPL(QGuiApplication, TestClass)
+// For window tests.
+#define NUBO_TEST_MAIN_UI(TestClass) NUBO_TEST_MAIN_IMPL(QApplication, TestClass)
