@@ -385,7 +385,7 @@ msgState::msgState(AppContext& app, QWidget* parent)
     cmdStop = button(this, "cmdStop", QStringLiteral("中止(&P)"));
     v->addWidget(cmdStop, 0, Qt::AlignHCenter);
     connect(cmdStop, &QPushButton::clicked, this, [this] {
-        if (cmdStop->text() == QLatin1String("中止(&P)")) {
+        if (cmdStop->text() == QStringLiteral("中止(&P)")) {
             app_.ops.WalkStopRequested = true;
             cmdStop->setText(QStringLiteral("ＯＫ(&O)"));
         } else {
