@@ -20,6 +20,11 @@ FolderTree::FolderTree(QWidget* parent)
     for (int c = 1; c < model->columnCount(); ++c)
         hideColumn(c);
     header()->hide();
+    // The model reads folders in the background: keep the chosen one in view as they arrive.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (!pending_.isEmpty())
+            SetFolder(pending_);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex&, const QModelIndex&) { Q_EMIT FolderChanged(Folder()); });
 }
@@ -34,12 +39,18 @@ QString FolderTree::Folder() const
 void FolderTree::SetFolder(const QString& path)
 {
     auto* model = static_cast<QFileSystemModel*>(this->model());
-    const QModelIndex i = model->index(WithoutTrailingSlash(path));
+    const QString target = WithoutTrailingSlash(path);
+    const QModelIndex i = model->index(target);
     if (!i.isValid())
         return;
+    pending_ = target;
+    if (Folder() == target && visualRect(i).isValid())
+        pending_.clear();
+    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
+        expand(up);
     setCurrentIndex(i);
     expand(i);
-    scrollTo(i);
+    scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 void FolderTree::Refresh()

@@ -17,6 +17,9 @@ public:
     void Refresh();
 Q_SIGNALS:
     void FolderChanged(const QString& folder);
+
+private:
+    QString pending_; // the folder to show once the model has read its way down to it
 };
 
 // The drive list: every mounted file system.
