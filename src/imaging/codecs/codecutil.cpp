@@ -16,27 +16,39 @@ int CheckDimensions(qint64 width, qint64 height)
     return 0;
 }
 
+int RunLength(const std::uint8_t* src, int i, int len, int maxRun)
+{
+    int run = 1;
+    while (i + run < len && run < maxRun && src[i + run] == src[i])
+        ++run;
+    return run;
+}
+
+int LiteralLength(const std::uint8_t* src, int i, int len, int maxLiteral)
+{
+    int lit = 1;
+    while (i + lit < len && lit < maxLiteral) {
+        const int j = i + lit;
+        if (j + 2 < len && src[j] == src[j + 1] && src[j] == src[j + 2])
+            break;
+        ++lit;
+    }
+    return lit;
+}
+
 void PackBits(const std::uint8_t* src, int len, QByteArray* out)
 {
     int i = 0;
     while (i < len) {
-        int run = 1;
-        while (i + run < len && run < 128 && src[i + run] == src[i])
-            ++run;
+        // A run of two costs as much as two literal bytes, and ends a literal stretch early.
+        const int run = RunLength(src, i, len, 128);
         if (run >= 2) {
             PutU8(out, 257 - run); // -(run - 1)
             PutU8(out, src[i]);
             i += run;
             continue;
         }
-        // Literal bytes until a run of three begins (a run of two inside a literal costs nothing extra).
-        int lit = 1;
-        while (i + lit < len && lit < 128) {
-            const int j = i + lit;
-            if (j + 2 < len && src[j] == src[j + 1] && src[j] == src[j + 2])
-                break;
-            ++lit;
-        }
+        const int lit = LiteralLength(src, i, len, 128);
         PutU8(out, lit - 1);
         out->append(reinterpret_cast<const char*>(src + i), lit);
         i += lit;

@@ -116,6 +116,11 @@ inline void SetU32LE(QByteArray* o, qint64 at, quint32 v)
 // 0 when a width x height picture may be allocated, else the error code.
 int CheckDimensions(qint64 width, qint64 height);
 
+// Run-length coding of a row: the length of the run of equal bytes at `i` (at most `maxRun`), and of the
+// literal stretch at `i` (at most `maxLiteral`) that stops where a run of three equal bytes begins.
+int RunLength(const std::uint8_t* src, int i, int len, int maxRun);
+int LiteralLength(const std::uint8_t* src, int i, int len, int maxLiteral);
+
 // Appends one PackBits-compressed run of bytes (Macintosh / Photoshop flavour).
 void PackBits(const std::uint8_t* src, int len, QByteArray* out);
 // Expands PackBits from `in` into exactly `len` bytes of `dst`. Extra output is dropped; false when the

@@ -60,7 +60,7 @@ int ParseHeader(const ByteReader& r, MagHeader* h)
     h->pixelSize = r.U32LE(b + 28);
     if (h->x1 < h->x0 || h->y1 < h->y0)
         return kErrSize;
-    return 0;
+    return detail::CheckDimensions(h->Width(), h->Height());
 }
 
 } // namespace
@@ -76,8 +76,6 @@ int ReadMagInfo(const QByteArray& data, CodecInfo* info)
     MagHeader h;
     if (const int err = ParseHeader(r, &h))
         return err;
-    if (const int err = detail::CheckDimensions(h.Width(), h.Height()))
-        return err;
     info->width = h.Width();
     info->height = h.Height();
     info->bits = h.colours256 ? 8 : 4;
@@ -90,8 +88,6 @@ int DecodeMag(const QByteArray& data, QImage* out)
     const ByteReader r(data);
     MagHeader h;
     if (const int err = ParseHeader(r, &h))
-        return err;
-    if (const int err = detail::CheckDimensions(h.Width(), h.Height()))
         return err;
 
     const int colours = h.colours256 ? 256 : 16;

@@ -153,11 +153,8 @@ int EncodeMsp(const QImage& image, QByteArray* out)
         if (width % 8)
             src[rowBytes - 1] |= std::uint8_t(0xFF >> (width % 8)); // padding bits white
         const qint64 start = o.size();
-        int i = 0;
-        while (i < rowBytes) {
-            int run = 1;
-            while (i + run < rowBytes && run < 255 && src[i + run] == src[i])
-                ++run;
+        for (int i = 0; i < rowBytes;) {
+            const int run = detail::RunLength(src, i, rowBytes, 255);
             if (run >= 3) {
                 detail::PutU8(&o, 0);
                 detail::PutU8(&o, run);
@@ -165,13 +162,7 @@ int EncodeMsp(const QImage& image, QByteArray* out)
                 i += run;
                 continue;
             }
-            int lit = 1;
-            while (i + lit < rowBytes && lit < 255) {
-                const int j = i + lit;
-                if (j + 2 < rowBytes && src[j] == src[j + 1] && src[j] == src[j + 2])
-                    break;
-                ++lit;
-            }
+            const int lit = detail::LiteralLength(src, i, rowBytes, 255);
             detail::PutU8(&o, lit);
             o.append(reinterpret_cast<const char*>(src + i), lit);
             i += lit;

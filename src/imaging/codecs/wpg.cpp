@@ -37,24 +37,15 @@ void Record(QByteArray* o, int type, const QByteArray& body)
 // Packs one row (rows are never merged into one run).
 void PackRow(const std::uint8_t* s, int len, QByteArray* o)
 {
-    int i = 0;
-    while (i < len) {
-        int run = 1;
-        while (i + run < len && run < 127 && s[i + run] == s[i])
-            ++run;
+    for (int i = 0; i < len;) {
+        const int run = RunLength(s, i, len, 127);
         if (run >= 3) {
             PutU8(o, 0x80 | run);
             PutU8(o, s[i]);
             i += run;
             continue;
         }
-        int lit = 1;
-        while (i + lit < len && lit < 127) {
-            const int j = i + lit;
-            if (j + 2 < len && s[j] == s[j + 1] && s[j] == s[j + 2])
-                break;
-            ++lit;
-        }
+        const int lit = LiteralLength(s, i, len, 127);
         PutU8(o, lit);
         o->append(reinterpret_cast<const char*>(s + i), lit);
         i += lit;
