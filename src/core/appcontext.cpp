@@ -2,7 +2,10 @@
 
 namespace nubo {
 
-AppContext::AppContext(Prompter& p, CoreState c) : prompter(p), core(std::move(c)), ini(core.SettingsFilePath) {}
+AppContext::AppContext(Prompter& p, CoreState c) : prompter(p), core(std::move(c)), ini(core.SettingsFilePath)
+{
+    BuildTypeTables(types);
+}
 
 void AppContext::LoadSettings()
 {

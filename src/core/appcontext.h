@@ -1,4 +1,5 @@
 #pragma once
+#include "core/filetypes.h"
 #include "core/inistore.h"
 #include "core/settings.h"
 
@@ -45,6 +46,7 @@ public:
     IniStore ini;
     MainSettings settings;
     OperationState ops;
+    TypeTables types;
 
     // Re-reads every loader key of the settings file.
     void LoadSettings();

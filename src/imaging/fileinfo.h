@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+namespace nubo {
+
+class TypeTables;
+
+// What the header of a picture file says, read without decoding the picture.
+struct PictureInfo {
+    int width = 0;
+    int height = 0;
+    int bits = 0;   // bits per pixel; 0 or less when not reported
+    int format = 0; // format code; 0 when not recognised
+    int pages = 0;
+};
+
+// 0 and the header's facts, or an imaging error code (20000 and up) for a file not recognised.
+int GetFileInfo(const QString& path, PictureInfo* info);
+
+// A picture by its content, else by extension: "ico" and "mag" always, "lzh" when archives are listed.
+bool IsPictureFile(const QString& path, bool lhaDisp);
+
+} // namespace nubo
