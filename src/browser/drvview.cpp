@@ -16,7 +16,9 @@
 
 namespace nubo {
 
-DrvView::DrvView(AppContext& app, QWidget* parent) : QMainWindow(parent), app_(app)
+DrvView::DrvView(AppContext& app, QWidget* parent)
+    : QMainWindow(parent)
+    , app_(app)
 {
     setObjectName(QStringLiteral("DrvView"));
     setWindowTitle(QStringLiteral("クヌア (ヌボ)"));
@@ -48,7 +50,7 @@ void DrvView::applyGeometry()
     const PicViewSettings& pv = app_.settings.picView;
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     setGeometry(RoundEven(pv.DrvViewLeft / tx), RoundEven(pv.DrvViewTop / ty), RoundEven(pv.DrvViewWidth / tx),
-                RoundEven(pv.DrvViewHeight / ty));
+        RoundEven(pv.DrvViewHeight / ty));
     if (pv.Windowstate1 == 2)
         setWindowState(Qt::WindowMaximized);
     else if (pv.Windowstate1 == 1)
@@ -75,10 +77,12 @@ void DrvView::Load()
     const int err = FolderError(path);
     if (err != 0) {
         if (err == ErrDeviceIO)
-            app_.prompter.Message(path + QStringLiteral(" デバイス I/O エラーです(") + QString::number(err) + QLatin1Char(')'));
+            app_.prompter.Message(
+                path + QStringLiteral(" デバイス I/O エラーです(") + QString::number(err) + QLatin1Char(')'));
         else if (err == ErrDeviceUnavailable || err == ErrPathFileAccess)
-            app_.prompter.Message(QStringLiteral("起動時の指定ﾃﾞｨﾚｸﾄﾘのﾄﾞﾗｲﾌﾞの準備ができていません。無視します。\r\n\r\n    ﾄﾞﾗｲﾌﾞ: ")
-                                  + path.left(1));
+            app_.prompter.Message(
+                QStringLiteral("起動時の指定ﾃﾞｨﾚｸﾄﾘのﾄﾞﾗｲﾌﾞの準備ができていません。無視します。\r\n\r\n    ﾄﾞﾗｲﾌﾞ: ")
+                + path.left(1));
         else if (err != ErrPathNotFound)
             app_.prompter.Message(QStringLiteral("err") + QString::number(err) + QStringLiteral(" DrvViewLoad"));
         path = app_.core.WindowsDir;
