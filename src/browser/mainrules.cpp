@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/inistore.h"
 #include "core/paths.h"
+#include "core/prompter.h"
 #include "core/routines.h"
 
 #include <QFile>
@@ -138,6 +139,31 @@ QString SearchTimeMessage(int fileCount)
     return QStringLiteral("画像ファイルの検索に要する時間は\r\nマシンの性能、ファイルによって異なりますが、\r\n\r\n"
                           "pc9821 Xa10で　約：")
         + QString::number(RoundEven(fileCount * 0.064)) + QStringLiteral("秒かかります。");
+}
+
+void RunViewSequence(const QList<int>& rows, const std::function<bool(int)>& isShown,
+    const std::function<int(int)>& show, Prompter& prompter)
+{
+    QList<qsizetype> shown; // positions in rows of the pictures shown before the current one
+    qsizetype i = 0;
+    while (i < rows.size()) {
+        if (!isShown(rows[i])) {
+            ++i;
+            continue;
+        }
+        const int key = show(rows[i]);
+        if (key == 27)
+            return;
+        if (key == 34) {
+            if (shown.isEmpty())
+                prompter.Message(QStringLiteral("これ以上前の画像はありません"));
+            else
+                i = shown.takeLast();
+            continue;
+        }
+        shown << i;
+        ++i;
+    }
 }
 
 QString DropQuestion(const QString& fileName, const QString& listFolder, int droppedCount)

@@ -2,11 +2,13 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace nubo {
 
 class IniStore;
+class Prompter;
 
 // The main toolbar's buttons, by key, in their design order.
 const QStringList& MainToolbarKeys();
@@ -55,6 +57,12 @@ enum class MainKey { None, ShowCatalog, Delete, TimeEstimate, ArchiveUtility, Co
 MainKey MainKeyCommand(int qtKey, bool shift, bool ctrl, bool alt);
 // The message of the key T.
 QString SearchTimeMessage(int fileCount);
+
+// The view sequence: shows the rows that isShown accepts one after another; show returns the
+// key that closed the image window: 27 ends, 34 steps back (at the first picture a message
+// says so and the sequence starts again), anything else goes on.
+void RunViewSequence(const QList<int>& rows, const std::function<bool(int)>& isShown,
+    const std::function<int(int)>& show, Prompter& prompter);
 
 // The drop questions.
 QString DropQuestion(const QString& fileName, const QString& listFolder, int droppedCount);
