@@ -65,6 +65,14 @@ int dosAttributes(const QByteArray& path)
 }
 } // namespace
 
+bool FolderMayHoldSystemMarks(const QString& folder)
+{
+    // Folders that came from a Windows share carry the mark themselves; elsewhere no file has one.
+    char buf[64];
+    return ::getxattr(QFile::encodeName(WithoutTrailingSlash(folder)).constData(), "user.DOSATTRIB", buf, sizeof buf)
+        >= 0;
+}
+
 bool HasSystemAttribute(const QString& path)
 {
     return (dosAttributes(QFile::encodeName(path)) & 4) != 0;
@@ -86,6 +94,7 @@ QStringList ReadFolderNames(const QString& folder, int listAttributes, int* erro
         dirPath.clear();
     const bool hidden = listAttributes & 2;
     const bool system = listAttributes & 4;
+    const bool systemMarksPossible = FolderMayHoldSystemMarks(folder);
     while (const dirent* d = ::readdir(dir)) {
         if (d->d_name[0] == '.' && !hidden)
             continue;
@@ -93,7 +102,9 @@ QStringList ReadFolderNames(const QString& folder, int listAttributes, int* erro
             continue;
         if (!isPlainFile(dirPath, d))
             continue;
-        if (!system && (dosAttributes(dirPath + '/' + d->d_name) & 4))
+        // The system mark needs a query per file: it is read only when system files are to be listed
+        // apart, and then only for files that carry extended attributes at all.
+        if (!system && systemMarksPossible && (dosAttributes(dirPath + '/' + d->d_name) & 4))
             continue;
         names << QFile::decodeName(d->d_name);
     }
@@ -221,16 +232,64 @@ int SortIndexWidth(int count)
     return std::max(4, int(QString::number(count).size()));
 }
 
+namespace {
+// Compares two names as their blank-padded 50-character sort fields would compare.
+int nameFieldCompare(QStringView a, QStringView b)
+{
+    a = a.left(50);
+    b = b.left(50);
+    const qsizetype n = std::min(a.size(), b.size());
+    if (const int c = a.left(n).compare(b.left(n)))
+        return c < 0 ? -1 : 1;
+    // The shorter field goes on with blanks.
+    for (qsizetype k = n; k < a.size(); ++k)
+        if (a[k] != u' ')
+            return a[k].unicode() < u' ' ? -1 : 1;
+    for (qsizetype k = n; k < b.size(); ++k)
+        if (b[k] != u' ')
+            return b[k].unicode() < u' ' ? 1 : -1;
+    return 0;
+}
+
+// The same quicksort as SortStrings, over entry indices, without building key texts.
+template <class Compare> void sortIndices(QList<int>& idx, int low, int high, const Compare& cmp)
+{
+    while (low < high) {
+        const int pivot = idx[(low + high) / 2];
+        int i = low, j = high;
+        do {
+            while (cmp(idx[i], pivot) < 0)
+                ++i;
+            while (cmp(idx[j], pivot) > 0)
+                --j;
+            if (i <= j) {
+                std::swap(idx[i], idx[j]);
+                ++i;
+                --j;
+            }
+        } while (j >= i);
+        if (j - low < high - i) {
+            if (low < j)
+                sortIndices(idx, low, j, cmp);
+            low = i;
+        } else {
+            if (i < high)
+                sortIndices(idx, i, high, cmp);
+            high = j;
+        }
+    }
+}
+} // namespace
+
 void FileNameSort(FileListState& list)
 {
     const int n = list.FileCount();
-    const int w = SortIndexWidth(n);
-    QStringList keys;
-    keys.reserve(n);
+    QList<int> order(n);
     for (int i = 0; i < n; ++i)
-        keys << indexKey(i + 1, w) + field(list.FileList[i].name, 50);
-    SortStrings(keys, w + 1, 50, 0, n - 1, 1);
-    list.RowOrder = orderFromKeys(keys, w);
+        order[i] = i;
+    const QList<FileListEntry>& entries = list.FileList;
+    sortIndices(order, 0, n - 1, [&](int a, int b) { return nameFieldCompare(entries[a].name, entries[b].name); });
+    list.RowOrder = std::move(order);
 }
 
 void LoadListDetails(FileListState& list)

@@ -25,13 +25,16 @@ constexpr const char* kListDateFormat = "yyyy/MM/dd HH:mm";
 
 // Names of the plain files of a folder in listing order: never folders; names starting with
 // "." only when attributes has 2; files marked system only when it has 4. Reads the folder
-// alone (no per-file query) unless an entry's type is unknown or a link.
+// alone (no per-file query) unless an entry's type is unknown or a link, or the folder came
+// from a Windows share (system marks are then read per file).
 QStringList ReadFolderNames(const QString& folder, int listAttributes, int* error = nullptr);
 
 // Extension, date text, size and attributes of one file.
 void FillEntryDetails(FileListEntry& e, const QString& folder);
 // Attribute bits of a file: 1 read-only, 2 hidden, 4 system, 32 archive.
 int FileAttributes(const QString& path);
+// Whether files of a folder can carry system marks worth a query per file.
+bool FolderMayHoldSystemMarks(const QString& folder);
 // Whether the file carries the system mark of files copied from Windows shares.
 bool HasSystemAttribute(const QString& path);
 
