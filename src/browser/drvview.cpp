@@ -170,6 +170,9 @@ DrvView::DrvView(AppContext& app, QWidget* parent)
     }
     list1_->header()->setStretchLastSection(false);
     list1_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    const QFontMetrics fm(listFont);
+    list1_->header()->resizeSection(1, fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 16);
+    list1_->header()->resizeSection(2, fm.horizontalAdvance(QStringLiteral("0000000000")) + 16);
     dirMain_->installEventFilter(this);
 
     statusBar_ = new QWidget(central_);
