@@ -11,8 +11,10 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     app.core.StartingUp = true;
     auto main = std::make_unique<DrvView>(app);
     main->Load();
+    main->RestoreToolbar();
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();
+    main->PressViewButton();
     CacheSizeCheck(app, 0);
     app.core.StartingUp = false;
     return main;

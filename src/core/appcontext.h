@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/liststate.h"
 #include "core/filetypes.h"
 #include "core/inistore.h"
 #include "core/settings.h"
@@ -47,6 +48,7 @@ public:
     MainSettings settings;
     OperationState ops;
     TypeTables types;
+    BrowserState browser;
 
     // Re-reads every loader key of the settings file.
     void LoadSettings();

@@ -1,0 +1,36 @@
+#pragma once
+#include "browser/filelist.h"
+#include "browser/liststate.h"
+
+namespace nubo {
+
+class AppContext;
+
+// What the catalog hand-over needs besides the two lists.
+struct CatalogBuildOptions {
+    bool lhaDisp = false;
+    bool noChkView = false; // the catalog checks pictures itself while it fills
+    bool listDetailsLoaded = false;
+};
+
+// Appends one entry for a plain picture at list row `row` (file entry index k); returns 0 or
+// the error number (the entry stays, with what could be read).
+int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count);
+
+// Turns the selected rows (every row when none or all are selected) into CatalogList and
+// DisplayOrder. Archives are left out until the archiver is in. Returns the entries made.
+int BuildCatalogList(AppContext& app, ListProgressHost* progress);
+// Refreshes the chosen fields of an existing CatalogList from the main list's selection.
+void UpdateCatalogChoice(FileListState& list, CatalogListState& cat);
+// DisplayOrder from the chosen entries (every entry when allFiles).
+void RebuildDisplayOrder(CatalogListState& cat, bool allFiles);
+
+struct PrepareResult {
+    bool cancelled = false; // nothing can be shown: the catalog is not opened
+    bool asked = false;
+    QString panel4; // empty when the panel is left alone
+};
+// The catalog opening's hand-over: the reduced-JPEG question, then build or refresh.
+PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress);
+
+} // namespace nubo

@@ -1,0 +1,401 @@
+#include "app/application.h"
+#include "browser/drvview.h"
+#include "browser/listprogress.h"
+#include "browser/maskdlg.h"
+#include "core/appcontext.h"
+#include "core/inistore.h"
+#include "core/paths.h"
+#include "core/routines.h"
+#include "core/startup.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+
+using namespace nubo;
+
+class TestDrvView : public QObject {
+    Q_OBJECT
+    QString home, dir;
+
+    std::unique_ptr<AppContext> makeApp(ScriptedPrompter& p, const QString& commandLine = QString())
+    {
+        return std::make_unique<AppContext>(p, MakeCoreState(home, commandLine));
+    }
+    void startIn(const QString& folder)
+    {
+        test::WriteFile(home + "/nubo.ini", "[PicView]\nEndDir=" + folder.toUtf8() + "\n");
+    }
+    static QStringList rows(DrvView& w)
+    {
+        QStringList out;
+        QAbstractItemView* v = w.List1(w.List1(1)->isVisible() ? 1 : 0);
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            out << v->model()->index(r, 0).data(Qt::UserRole + 1).toString();
+        return out;
+    }
+    static void click(QAbstractItemView* v, int row)
+    {
+        const QRect r = v->visualRect(v->model()->index(row, 0));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        home = test::Home();
+        QFile::remove(home + "/nubo.ini");
+        dir = home + "/pics";
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(dir + "/a.bmp"));
+        QVERIFY(img.scaled(80, 60).save(dir + "/b.jpg"));
+        test::WriteFile(dir + "/c.txt", QByteArray(5000, 'x'));
+    }
+
+    void menusAndToolbar()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        const QList<QPair<const char*, const char*>> items = { { "mnuFList", "一覧表示(&L)" },
+            { "mnuFView", "表示(&V)" }, { "mnuFDelete", "削除(&D)" }, { "mnuFCopy", "複写(&C)" },
+            { "mnuFMove", "移動(&M)" }, { "mnuFRename", "名前の変更(&R)..." }, { "mnuFAttr", "属性(&A)" },
+            { "mnuFMake", "ﾌｫﾙﾀﾞの作成(&W)..." }, { "mnuFMelt", "解凍(&E)" }, { "mnuFFreeze", "圧縮(&F)" },
+            { "mnuFSort", "ﾌｧｲﾙの分類..." }, { "mnuFConv", "ﾌｧｲﾙ変換(&H)..." }, { "mnuFprint", "印刷(&P)..." },
+            { "mnuFAlbum", "ｱﾙﾊﾞﾑの作成(&A)..." }, { "mnuFBrowser", "ﾌﾞﾗｳｻﾞ用画面一覧編集(&B)..." },
+            { "mnuFEnv", "環境設定(&K)..." }, { "mnuQuit", "終了(&X)" }, { "mnuMask", "ﾏｽｸ(&M)" },
+            { "mnuVlist", "一覧(&L)" }, { "mnuVDetail", "詳細(&D)" }, { "mnuVLately", "最新の情報に更新(&R)" },
+            { "mnuVSelect", "全て選択(&S)" }, { "mnuVRelease", "全て解除(&H)" },
+            { "mnuVpicCount", "画像ﾌｧｲﾙの選択(&G)" }, { "mnuVToolBar", "ﾂｰﾙﾊﾞｰ(&T)" }, { "mnuSFile", "ﾌｧｲﾙ検索(&F)" },
+            { "mnuSBMP", "画像検索(&B)" }, { "mnuOList", "一覧に関するｵﾌﾟｼｮﾝ(&L)" },
+            { "mnuOToolBarUpdate", "ﾂｰﾙﾊﾞｰの変更(&U)" }, { "mnuOToolBarRestore", "ﾂｰﾙﾊﾞｰの状態を戻す(&R)" },
+            { "mnuOToolBarSave", "ﾂｰﾙﾊﾞｰの保存(&S)" }, { "mnuHContents", "目次(&C)" },
+            { "mnuHKeyWord", "キーワードで検索(&S)" }, { "mnuHHelp", "ヘルプの使い方" },
+            { "mnuHAbout", "クヌアについて(&A)" } };
+        for (const auto& [name, text] : items) {
+            QAction* a = w->MenuItem(name);
+            QVERIFY2(a, name);
+            QCOMPARE(a->text(), QString::fromUtf8(text));
+        }
+        QCOMPARE(w->findChild<QMenu*>("mnuFile")->title(), QString("ﾌｧｲﾙ(&F)"));
+        QCOMPARE(w->findChild<QMenu*>("mnuView")->title(), QString("表示(&V)"));
+        // Commands whose windows are not here yet stay disabled.
+        for (const char* n : { "mnuFDelete", "mnuFAttr", "mnuFEnv", "mnuSBMP", "mnuOList", "mnuSFile" })
+            QVERIFY2(!w->MenuItem(n)->isEnabled(), n);
+        QCOMPARE(w->findChild<QToolBar*>("Toolbar1")->actions().size(), 21);
+        QCOMPARE(w->ToolButton("Lately")->toolTip(), QString("最新の情報に更新"));
+        // Start-up pressed the list view button.
+        QVERIFY(w->ToolButton("Flist")->isChecked());
+        QVERIFY(w->MenuItem("mnuVlist")->isChecked());
+        QVERIFY(w->ToolButton("Sort")->isEnabled() && !w->ButtonMixed("Sort"));
+        QVERIFY(!w->ToolButton("Release")->isEnabled() && w->ButtonMixed("Release"));
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    void emptyFolder()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        QDir().mkpath(home + "/empty");
+        startIn(home + "/empty");
+        auto w = StartApplication(*app);
+        QCOMPARE(w->Panel(4)->text(), QString("0(0)"));
+        for (const char* k : { "Sort", "Flist", "Detail", "Select" })
+            QVERIFY2(!w->ToolButton(k)->isEnabled() && w->ButtonMixed(k), k);
+    }
+
+    void clickSelectsAndShowsPicture()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        QCOMPARE(rows(*w), (QStringList { " a.bmp", " b.jpg", " c.txt" }));
+        QAbstractItemView* v = w->List1(0);
+        click(v, 1);
+        QCOMPARE(w->Panel(0)->text(), QString("(2)b.jpg"));
+        QCOMPARE(w->Panel(1)->text(), QString("80 × 60"));
+        QCOMPARE(w->Panel(2)->text(), QString("24ﾋﾞｯﾄ"));
+        QCOMPARE(w->Panel(3)->text(), QString("JFIF"));
+        QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
+        QVERIFY(w->ToolButton("Release")->isEnabled());
+        click(v, 2);
+        QCOMPARE(w->Panel(1)->text(), QString()); // not a picture
+        QCOMPARE(w->Panel(4)->text(), QString("3(2)"));
+        click(v, 1); // a selected row clicked again is released
+        QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
+        QCOMPARE(app->browser.list.SelectedCount, 1);
+        QCOMPARE(app->browser.list.EntryOfRow(2)->selected, -1);
+    }
+
+    void shiftArrowTogglesCurrentRow()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        QAbstractItemView* v = w->List1(0);
+        click(v, 0);
+        QCOMPARE(app->browser.list.SelectedCount, 1);
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(app->browser.list.SelectedCount, 0); // released, nothing else selected
+        QCOMPARE(v->currentIndex().row(), 1);
+        QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(app->browser.list.EntryOfRow(1)->selected, -1);
+        QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
+    }
+
+    void selectAllAndNone()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->MenuItem("mnuVSelect")->trigger();
+        QCOMPARE(w->Panel(4)->text(), QString("3(3)"));
+        QCOMPARE(w->List1(0)->selectionModel()->selectedRows().size(), 3);
+        QVERIFY(!w->ToolButton("Select")->isEnabled() && w->ToolButton("Release")->isEnabled());
+        w->ToolButton("Release")->trigger();
+        QCOMPARE(w->Panel(4)->text(), QString("3(0)"));
+        QVERIFY(w->List1(0)->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(w->ToolButton("Select")->isEnabled() && !w->ToolButton("Release")->isEnabled());
+        w->MenuItem("mnuVpicCount")->trigger();
+        QCOMPARE(w->Panel(4)->text(), QString("3(2)"));
+    }
+
+    void dropAsksPerFile()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        QStringList paths;
+        for (const char* n : { "x.jpg", "y.jpg", "z.jpg" })
+            paths << test::WriteFile(home + "/out/" + n, "data");
+        const QString q = "全てのﾌｧｲﾙをﾌｫﾙﾀﾞ " + dir + "/ にコピーします。よろしいですか？";
+        p.ExpectAsk(q, Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Yes);
+        p.ExpectAsk(q, Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Cancel);
+        w->DropFiles(paths);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(QFileInfo::exists(dir + "/x.jpg"));
+        QVERIFY(!QFileInfo::exists(dir + "/y.jpg") && !QFileInfo::exists(dir + "/z.jpg"));
+        QCOMPARE(rows(*w).size(), 4);
+        p.ExpectAsk("ﾌｧｲﾙ z.jpg を ﾌｫﾙﾀﾞ " + dir + "/ にコピーします。よろしいですか？", Buttons::YesNoCancel,
+            Icon::Exclamation, "", Answer::No);
+        w->DropFiles({ paths.last() });
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(!QFileInfo::exists(dir + "/z.jpg"));
+    }
+
+    void maskToJpegAndSortBySize()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->MenuItem("mnuMask")->trigger();
+        auto* mask = w->findChild<MaskDlg*>("MaskDlg");
+        QVERIFY(mask && mask->isVisible());
+        QCOMPARE(mask->windowTitle(), QString("ﾏｽｸ指定"));
+        auto* jpg = mask->findChild<QCheckBox*>("Check3D1_2");
+        QCOMPARE(jpg->text(), QString("jpg"));
+        QVERIFY(!jpg->isEnabled());
+        mask->findChild<QRadioButton*>("Option3D1_1")->setChecked(true);
+        QVERIFY(jpg->isEnabled());
+        jpg->setChecked(true);
+        mask->findChild<QPushButton*>("cmdOK")->click();
+        QVERIFY(!mask->isVisible());
+        QCOMPARE(rows(*w), QStringList { " b.jpg" });
+        IniStore ini(home + "/nubo.ini");
+        QVERIFY(ini.ReadIniString("PicView", "Mask", "").startsWith("1,0,-1,0"));
+
+        // All files again, then size descending from the sort dialog (F6), which stays open.
+        w->MenuItem("mnuMask")->trigger();
+        mask->findChild<QRadioButton*>("Option3D1_0")->setChecked(true);
+        mask->findChild<QPushButton*>("cmdUpdate")->click();
+        QCOMPARE(rows(*w).size(), 3);
+        w->KeyDown(Qt::Key_F6, {});
+        auto* sort = w->findChild<SortDlg*>("SortDlg");
+        QVERIFY(sort && sort->isVisible());
+        sort->findChild<QRadioButton*>("Option1_3")->setChecked(true);
+        sort->findChild<QRadioButton*>("Option2_1")->setChecked(true);
+        sort->findChild<QPushButton*>("cmdOK")->click();
+        QVERIFY(sort->isVisible());
+        QCOMPARE(rows(*w), (QStringList { " c.txt", " a.bmp", " b.jpg" }));
+        sort->findChild<QRadioButton*>("Option1_1")->setChecked(true);
+        sort->findChild<QPushButton*>("cmdOK")->click();
+        QCOMPARE(rows(*w), (QStringList { " c.txt", " b.jpg", " a.bmp" }));
+    }
+
+    void hiddenFilesOption()
+    {
+        test::WriteFile(dir + "/.secret.jpg", "x");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        QCOMPARE(rows(*w).size(), 3);
+        w->MenuItem("mnuMask")->trigger();
+        auto* mask = w->findChild<MaskDlg*>("MaskDlg");
+        mask->findChild<QCheckBox*>("chkAttr_0")->setChecked(true);
+        mask->findChild<QPushButton*>("cmdUpdate")->click();
+        QCOMPARE(rows(*w).first(), QString(" .secret.jpg"));
+        mask->findChild<QCheckBox*>("chkAttr_0")->setChecked(false);
+        mask->findChild<QPushButton*>("cmdUpdate")->click();
+        QCOMPARE(rows(*w).size(), 3);
+    }
+
+    void detailViewSurvivesRestart()
+    {
+        ScriptedPrompter p;
+        startIn(dir);
+        {
+            auto app = makeApp(p);
+            auto w = StartApplication(*app);
+            w->MenuItem("mnuVDetail")->trigger();
+            QVERIFY(w->List1(1)->isVisible() && !w->List1(0)->isVisible());
+            QVERIFY(w->ToolButton("Detail")->isChecked() && !w->ToolButton("Flist")->isChecked());
+            const QString row = rows(*w).last();
+            QCOMPARE(row.section('\t', 2), QString("5000"));
+            QVERIFY(row.startsWith(" c.txt"));
+            w->close();
+        }
+        auto app = makeApp(p);
+        auto w = StartApplication(*app);
+        QCOMPARE(w->CurrentFolder(), dir);
+        QVERIFY(w->List1(1)->isVisible());
+        QVERIFY(w->MenuItem("mnuVDetail")->isChecked());
+        QVERIFY(app->browser.list.DetailsLoaded);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    void commandLinePicture()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, "\"" + dir + "/B.JPG\"");
+        QFile::rename(dir + "/b.jpg", dir + "/B.JPG");
+        auto w = StartApplication(*app);
+        QCOMPARE(w->CurrentFolder(), dir);
+        QCOMPARE(app->core.CurrentFileName, dir + "/B.JPG");
+        // Upper case sorts first: the picture is row 0.
+        QCOMPARE(w->List1(0)->currentIndex().row(), 0);
+        QCOMPARE(app->browser.list.EntryOfRow(0)->name, QString("B.JPG"));
+        QCOMPARE(app->browser.list.EntryOfRow(0)->selected, -1);
+        QCOMPARE(app->browser.list.SelectedCount, 1);
+
+        auto other = makeApp(p, dir + "/c.txt");
+        auto w2 = StartApplication(*other);
+        QCOMPARE(w2->CurrentFolder(), QDir::homePath()); // not a picture: the settings decide
+    }
+
+    void progressWindowOnlyAboveThreshold()
+    {
+        for (int i = 0; i < 78; ++i)
+            test::WriteFile(QString("%1/n%2.txt").arg(dir).arg(i), "");
+        startIn(dir);
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        auto w = StartApplication(*app); // 81 files, but never while starting
+        QCOMPARE(app->browser.list.FileCount(), 81);
+        QCOMPARE(w->ProgressWindow()->ShownCount(), 0);
+        w->MenuItem("mnuVLately")->trigger();
+        QVERIFY(w->ProgressWindow()->ShownCount() >= 1);
+        QVERIFY(!w->ProgressWindow()->isVisible());
+        QFile::remove(dir + "/n0.txt");
+        const int before = w->ProgressWindow()->ShownCount();
+        w->MenuItem("mnuVLately")->trigger(); // 80: none (no picture check window either: a.bmp comes first)
+        QCOMPARE(w->ProgressWindow()->ShownCount(), before);
+    }
+
+    void driveBarGeometry()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->resize(RoundEven(8355 / TwipsPerPixelX()), 400);
+        QApplication::processEvents();
+        const QString parent = DirectoryPart(home);
+        w->SetDrives({ { "/", "/", DriveKind::Fixed }, { parent, FileNamePart(parent), DriveKind::RamDisk },
+            { "/media/cd", "cd", DriveKind::CdRom } });
+        w->ShowFolder(dir);
+        QVERIFY(w->DriveIcon(3) && !w->DriveIcon(4));
+        QCOMPARE(w->DriveIcon(3)->property("tag").toInt(), 30);
+        const int y = w->DriveIcon(0)->y();
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(w->DriveIcon(i)->y(), y); // one row
+        QCOMPARE(w->DriveIcon(1)->x() - w->DriveIcon(0)->x(),
+            RoundEven(790 / TwipsPerPixelX()) - RoundEven(60 / TwipsPerPixelX()));
+        QCOMPARE(w->CurrentDriveIndex(), 1);
+        QCOMPARE(w->NowDrvMarker()->x(), RoundEven(790 / TwipsPerPixelX()));
+        QCOMPARE(w->findChild<QLabel*>("lblDrvLet_1")->toolTip(), parent);
+        // The window never gets narrower than 4400 twips.
+        QCOMPARE(w->minimumWidth(), RoundEven(4400 / TwipsPerPixelX()));
+    }
+
+    void hidingToolbarMovesListUp()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        QApplication::processEvents();
+        const int top = w->List1(0)->y();
+        const int tb = w->findChild<QToolBar*>("Toolbar1")->height();
+        w->MenuItem("mnuVToolBar")->trigger();
+        QVERIFY(!w->MenuItem("mnuVToolBar")->isChecked());
+        QCOMPARE(top - w->List1(0)->y(), tb + RoundEven(10 / TwipsPerPixelY()));
+        w->close();
+        IniStore ini(home + "/nubo.ini");
+        QCOMPARE(ini.ReadIniString("PicView", "ToolBar", ""), QString("0"));
+    }
+
+    void toolbarLayoutStore()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        test::WriteFile(
+            home + "/nubo.ini", "[PicView]\nEndDir=" + dir.toUtf8() + "\n[NuboToolbar1]\nTrue=Find,Lately\n");
+        auto w = StartApplication(*app);
+        auto* tb = w->findChild<QToolBar*>("Toolbar1");
+        QCOMPARE(tb->actions().size(), 2);
+        QCOMPARE(tb->actions().first()->objectName(), QString("Find"));
+        w->MenuItem("mnuOToolBarSave")->trigger();
+        IniStore ini(home + "/nubo.ini");
+        QCOMPARE(ini.ReadIniString("NuboToolbar1", "True", ""), QString("Find,Lately"));
+    }
+
+    void keysAndWebPage()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        test::WriteFile(dir + "/page.htm", "<html></html>");
+        auto w = StartApplication(*app);
+        p.ExpectMessage("画像ファイルの検索に要する時間は\r\nマシンの性能、ファイルによって異なりますが、\r\n\r\npc9821"
+                        " Xa10で　約：0秒かかります。");
+        QTest::keyClick(w->List1(0), Qt::Key_T);
+        NUBO_VERIFY_SCRIPT(p);
+        app->settings.htm.BrowserName = home + "/no-such-browser";
+        p.ExpectMessage("指定ﾌﾞﾗｳｻﾞがありません");
+        w->DoubleClickRow(3);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+};
+
+NUBO_TEST_MAIN_UI(TestDrvView)
+#include "tst_drvview.moc"
