@@ -2,6 +2,7 @@
 #include "core/filetypes.h"
 #include "core/inistore.h"
 #include "core/settings.h"
+#include "imaging/loadpicture.h"
 
 #include <QString>
 #include <atomic>
@@ -47,6 +48,7 @@ public:
     MainSettings settings;
     OperationState ops;
     TypeTables types;
+    ImagingState imaging;
 
     // Re-reads every loader key of the settings file.
     void LoadSettings();
