@@ -1,5 +1,6 @@
 #include "imaging/picturecodec.h"
 
+#include "imaging/bytes.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/jpegio.h"
@@ -48,6 +49,29 @@ int QtThenMagick(const QByteArray& data, const char* qtFormat, const char* coder
     return MagickDecode(data, coder, 0, out);
 }
 
+// An OS/2 2.x header (16 to 64 bytes) rewritten as the Windows header it extends, so the
+// ordinary BMP reader takes it; OS/2's own compressions (Huffman, RLE24) are not supported.
+int NormaliseOs2Bmp(const QByteArray& data, QByteArray* out)
+{
+    const std::uint32_t hs = bytes::Le32(data, 14);
+    if (hs < 16 || hs > 64 || !bytes::Has(data, 14, hs))
+        return imgerr::kRead;
+    if (hs >= 20 && bytes::Le32(data, 30) > 2)
+        return imgerr::kSubType;
+    QByteArray header = data.mid(14, std::min<qint64>(hs, 40));
+    header.append(QByteArray(40 - header.size(), '\0'));
+    header[0] = 40;
+    const std::uint32_t pixels = bytes::Le32(data, 10);
+    if (pixels < 14 + hs)
+        return imgerr::kRead;
+    QByteArray r = data.left(14) + header + data.mid(14 + hs);
+    const std::uint32_t moved = pixels - hs + 40;
+    for (int i = 0; i < 4; ++i)
+        r[10 + i] = char((moved >> (8 * i)) & 0xFF);
+    *out = r;
+    return 0;
+}
+
 int Own(own::Kind kind, const QByteArray& data, QImage* out)
 {
     return own::Decode(kind, data, out);
@@ -67,9 +91,13 @@ int DecodePictureData(const QByteArray& data, const PictureInfo& info, QImage* o
     case fmt::kGif:
         return QtThenMagick(data, "gif", "GIF", out);
     case fmt::kBmp:
-    case fmt::kOs2Bmp:
-    case fmt::kOs2Bmp2:
-        return QtThenMagick(data, "bmp", "BMP", out);
+    case fmt::kOs2Bmp: // Qt misreads OS/2 palettes shorter than the depth allows
+        return MagickDecode(data, "BMP", 0, out) == 0 ? 0 : QtDecode(data, "bmp", out);
+    case fmt::kOs2Bmp2: {
+        QByteArray bmp;
+        const int rc = NormaliseOs2Bmp(data, &bmp);
+        return rc != 0 ? rc : QtThenMagick(bmp, "bmp", "BMP", out);
+    }
     case fmt::kIcon:
         return QtThenMagick(data, "ico", "ICO", out);
     case fmt::kTiff:
