@@ -91,6 +91,7 @@ int DecodePictureData(const QByteArray& data, const PictureInfo& info, QImage* o
     case fmt::kGif:
         return QtThenMagick(data, "gif", "GIF", out);
     case fmt::kBmp:
+        return QtThenMagick(data, "bmp", "BMP", out);
     case fmt::kOs2Bmp: // Qt misreads OS/2 palettes shorter than the depth allows
         return MagickDecode(data, "BMP", 0, out) == 0 ? 0 : QtDecode(data, "bmp", out);
     case fmt::kOs2Bmp2: {
