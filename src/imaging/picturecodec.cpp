@@ -7,6 +7,7 @@
 #include "imaging/limits.h"
 #include "imaging/magickio.h"
 #include "imaging/owncodecs.h"
+#include "imaging/tgaread.h"
 #include "imaging/tiffio.h"
 
 #include <QBuffer>
@@ -104,8 +105,8 @@ int DecodePictureData(const QByteArray& data, const PictureInfo& info, QImage* o
     case fmt::kTiff:
     case fmt::kTiffJpeg:
         return QtThenMagick(data, "tiff", "TIFF", out);
-    case fmt::kTga:
-        return MagickDecode(data, "TGA", 0, out);
+    case fmt::kTga: // GraphicsMagick lacks gray with alpha
+        return DecodeTga(data, out) == 0 ? 0 : MagickDecode(data, "TGA", 0, out);
     case fmt::kPcx:
         return MagickDecode(data, data.startsWith("\xB1\x68\xDE\x3A") ? "DCX" : "PCX", 0, out);
     case fmt::kSun:
