@@ -227,8 +227,9 @@ int ImageSurface::Fill(const QColor& colour)
         image_.setColorTable({ colour.rgb() });
         image_.fill(0);
     } else if (image_.format() == QImage::Format_Mono) {
-        // Two colours: the nearer of black and white.
-        image_.fill(qGray(colour.rgb()) >= 128 ? 1 : 0);
+        // The first of the two colours becomes the fill colour, so a gray stays gray.
+        image_.setColorTable({ colour.rgb(), qRgb(255, 255, 255) });
+        image_.fill(0);
     } else {
         image_.fill(colour);
     }
