@@ -229,6 +229,37 @@ int EncodeTiff(const QImage& image, int bits, TiffCompression compression, int q
     return rc;
 }
 
+namespace {
+
+// A G4 page ends in its own end-of-block; a G3 page in six end-of-line codes (each followed by
+// a 1 bit in 2D coding), which fax readers wait for.
+QByteArray ReturnToControl(bool twoD)
+{
+    QByteArray out;
+    unsigned acc = 0;
+    int n = 0;
+    auto put = [&](unsigned bit) {
+        acc = (acc << 1) | bit;
+        if (++n == 8) {
+            out.append(char(acc));
+            acc = 0;
+            n = 0;
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        for (int b = 0; b < 11; ++b)
+            put(0);
+        put(1);
+        if (twoD)
+            put(1);
+    }
+    while (n != 0)
+        put(0);
+    return out;
+}
+
+} // namespace
+
 int EncodeRawFax(const QImage& image, int kind, QByteArray* out)
 {
     const TiffCompression c = kind == fmt::kFaxG4 ? TiffCompression::G4
@@ -259,6 +290,8 @@ int EncodeRawFax(const QImage& image, int kind, QByteArray* out)
         && TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts)
         && bytes::Has(tiff, qint64(offsets[0]), qint64(counts[0]))) {
         *out = tiff.mid(qsizetype(offsets[0]), qsizetype(counts[0]));
+        if (c != TiffCompression::G4)
+            out->append(ReturnToControl(c == TiffCompression::G32d));
         rc = 0;
     }
     TIFFClose(t);
@@ -322,12 +355,21 @@ int DecodeRawFax(const QByteArray& data, int kind, QImage* out, int* foundKind)
         return imgerr::kRead;
     const int kinds[3] = { kind, kind == fmt::kFaxG31d ? fmt::kFaxG32d : fmt::kFaxG31d,
         kind == fmt::kFaxG4 ? fmt::kFaxG32d : fmt::kFaxG4 };
+    // Raw fax names no coding: the one that decodes the longest page is taken.
+    QImage best;
+    int bestKind = 0;
     for (int k : kinds) {
-        if (DecodeFaxAs(data, k, out) == 0) {
-            if (foundKind)
-                *foundKind = k;
-            return 0;
+        QImage img;
+        if (DecodeFaxAs(data, k, &img) == 0 && img.height() > best.height()) {
+            best = img;
+            bestKind = k;
         }
+    }
+    if (!best.isNull()) {
+        *out = best;
+        if (foundKind)
+            *foundKind = bestKind;
+        return 0;
     }
     return imgerr::kRead;
 }
