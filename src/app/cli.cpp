@@ -3,6 +3,7 @@
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
+#include "imaging/thumbnail.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,6 +25,8 @@ void usage(QTextStream& out)
            "                          save IN as OUT in the format of CODE; Q from 2 (finest)\n"
            "                          to 255, default 20; --stamp adds a reduced picture (JPEG)\n"
            "  formats                 the writable format codes with their depths\n"
+           "  thumbnail IN OUT [--box WxH]\n"
+           "                          IN reduced into the box (default 92x68), saved as JPEG\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -137,6 +140,36 @@ int Convert(const QStringList& args, QTextStream& err)
     return 0;
 }
 
+int Thumbnail(const QStringList& args, QTextStream& err)
+{
+    QStringList files;
+    QSize box(92, 68);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--box") && i + 1 < args.size()) {
+            const QStringList wh = args[++i].split(QLatin1Char('x'));
+            box = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+        } else {
+            files << args[i];
+        }
+    }
+    if (files.size() != 2 || box.isEmpty()) {
+        err << "nubo-cli thumbnail: usage: thumbnail IN OUT [--box WxH]\n";
+        return 2;
+    }
+    QImage t;
+    int rc = nubo::MakeThumbnail(files[0], box, &t);
+    if (rc == 0) {
+        nubo::ImageSurface s;
+        s.SetImage(t, 24);
+        rc = s.Save(files[1], nubo::fmt::kJpeg, 24, 20);
+    }
+    if (rc != 0) {
+        err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +198,8 @@ int main(int argc, char** argv)
         return Info(args.mid(1), out, err);
     if (cmd == QLatin1String("convert"))
         return Convert(args.mid(1), err);
+    if (cmd == QLatin1String("thumbnail"))
+        return Thumbnail(args.mid(1), err);
     if (cmd == QLatin1String("formats"))
         return Formats(out);
     err << "nubo-cli: unknown command: " << cmd << "\n";
