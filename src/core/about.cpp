@@ -39,8 +39,9 @@ bool PhysicalMemory(std::uint64_t* total, std::uint64_t* available)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     bool haveTotal = false, haveAvail = false;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine();
+    // /proc files report no size, so read until the end rather than testing atEnd().
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
         const auto kb = [&](const char* key) -> std::uint64_t {
             QByteArray rest = line.mid(int(qstrlen(key))).trimmed();
             rest = rest.left(rest.indexOf(' '));
