@@ -87,9 +87,8 @@ int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, QImage* out, QSize* ful
     return 0;
 }
 
-} // namespace
-
-int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
+// A damaged stream ends in a read error; the decoder's messages are not printed.
+template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QImage* out, QSize* fullSize)
 {
     jpeg_decompress_struct cinfo;
     ErrorMgr err;
@@ -97,16 +96,24 @@ int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     if (setjmp(err.jump)) {
-        // A picture cut short keeps the rows decoded so far, as viewers show it; anything
-        // broken before the first row is a read error.
         jpeg_destroy_decompress(&cinfo);
         return imgerr::kRead;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    setSource(&cinfo);
     const int rc = DecodeInto(cinfo, box, out, fullSize);
     jpeg_destroy_decompress(&cinfo);
     return rc;
+}
+
+} // namespace
+
+int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
+{
+    auto source = [&data](j_decompress_ptr c) {
+        jpeg_mem_src(c, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    };
+    return DecodeWith(source, box, out, fullSize);
 }
 
 int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, QSize* fullSize)
@@ -114,24 +121,9 @@ int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, Q
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
         return QFile::exists(path) ? imgerr::kCannotOpen : imgerr::kNotFound;
-    if (offset > 0 && fseeko(file, off_t(offset), SEEK_SET) != 0) {
-        std::fclose(file);
-        return imgerr::kRead;
-    }
-    jpeg_decompress_struct cinfo;
-    ErrorMgr err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        return imgerr::kRead;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    const int rc = DecodeInto(cinfo, box, out, fullSize);
-    jpeg_destroy_decompress(&cinfo);
+    int rc = imgerr::kRead;
+    if (offset <= 0 || fseeko(file, off_t(offset), SEEK_SET) == 0)
+        rc = DecodeWith([file](j_decompress_ptr c) { jpeg_stdio_src(c, file); }, box, out, fullSize);
     std::fclose(file);
     return rc;
 }

@@ -416,7 +416,7 @@ int ImageSurface::CaptureScreen()
     return 0;
 }
 
-int ImageSurface::Save(const QString& path, int format, int bits, int qualityFactor, bool) const
+int ImageSurface::Encode(const QString& path, int format, int bits, int qualityFactor, QByteArray* data) const
 {
     if (image_.isNull())
         return imgerr::kNoBitmap;
@@ -425,11 +425,15 @@ int ImageSurface::Save(const QString& path, int format, int bits, int qualityFac
     if (bits == 0)
         bits = bits_;
     QImage img;
-    int rc = ConvertToBits(image_, bits, &img);
-    if (rc != 0)
-        return rc;
+    const int rc = ConvertToBits(image_, bits, &img);
+    return rc != 0 ? rc : EncodePicture(img, format, bits, qualityFactor, data);
+}
+
+int ImageSurface::Save(const QString& path, int format, int bits, int qualityFactor, bool) const
+{
     QByteArray data;
-    if ((rc = EncodePicture(img, format, bits, qualityFactor, &data)) != 0)
+    const int rc = Encode(path, format, bits, qualityFactor, &data);
+    if (rc != 0)
         return rc;
     return WriteFileAtomically(path, data) ? 0 : imgerr::kWrite;
 }
@@ -447,20 +451,11 @@ int ImageSurface::LoadStamp(const QString& path)
 int ImageSurface::SaveWithStamp(
     const QString& path, int format, int bits, int qualityFactor, int stampWidth, int stampHeight, int stampBits) const
 {
-    if (image_.isNull())
-        return imgerr::kNoBitmap;
     if (format != fmt::kJpeg && format != fmt::kJpeg411 && format != fmt::kJpeg422)
         return imgerr::kUnavailable;
-    if (path.isEmpty())
-        return imgerr::kBadName;
-    if (bits == 0)
-        bits = bits_;
-    QImage img;
-    int rc = ConvertToBits(image_, bits, &img);
-    if (rc != 0)
-        return rc;
     QByteArray data;
-    if ((rc = EncodePicture(img, format, bits, qualityFactor, &data)) != 0)
+    int rc = Encode(path, format, bits, qualityFactor, &data);
+    if (rc != 0)
         return rc;
     if ((rc = InsertStamp(&data, image_, QSize(stampWidth, stampHeight), stampBits)) != 0)
         return rc;

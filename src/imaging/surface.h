@@ -77,6 +77,8 @@ public:
         int stampBits) const;
 
 private:
+    int Encode(const QString& path, int format, int bits, int qualityFactor, QByteArray* data) const;
+
     PictureInfo info_;
     QImage image_;
     int bits_ = 0;
