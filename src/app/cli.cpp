@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -174,10 +173,9 @@ int Thumbnail(const QStringList& args, QTextStream& err)
 
 int main(int argc, char** argv)
 {
-    // Pictures need QtGui, but never a screen.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Pictures are decoded, scaled and written without a window system, which also keeps the
+    // start of each run short.
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nubo-cli"));
     QTextStream out(stdout), err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
