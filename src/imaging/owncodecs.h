@@ -1,6 +1,5 @@
 #pragma once
-// The project's own codecs behind one switch, so the rest of the imaging layer does not depend on
-// which of them are built.
+// The project's own codecs behind one switch by kind and format code.
 #include <QByteArray>
 #include <QImage>
 

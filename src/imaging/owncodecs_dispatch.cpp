@@ -3,13 +3,10 @@
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 
-#if NUBO_OWN_CODECS
 #include "imaging/codecs/codecs.h"
-#endif
 
 namespace nubo::own {
 
-#if NUBO_OWN_CODECS
 
 bool Looks(Kind kind, const QByteArray& head)
 {
@@ -86,36 +83,5 @@ int Encode(int format, const QImage& image, int bits, QByteArray* out)
     }
 }
 
-#else
-
-// Built without the own codecs: their formats are reported as unavailable.
-bool Looks(Kind kind, const QByteArray& head)
-{
-    switch (kind) {
-    case Kind::Mag:
-        return head.startsWith("MAKI02");
-    case Kind::Msp:
-        return head.startsWith("DanM") || head.startsWith("LinS");
-    case Kind::Psd:
-        return head.startsWith("8BPS");
-    case Kind::GemImg:
-        return false;
-    }
-    return false;
-}
-int ReadInfo(Kind, const QByteArray&, Info*)
-{
-    return imgerr::kUnavailable;
-}
-int Decode(Kind, const QByteArray&, QImage*)
-{
-    return imgerr::kUnavailable;
-}
-int Encode(int, const QImage&, int, QByteArray*)
-{
-    return imgerr::kUnavailable;
-}
-
-#endif
 
 } // namespace nubo::own

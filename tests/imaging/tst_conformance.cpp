@@ -127,8 +127,6 @@ private Q_SLOTS:
             QSKIP("reference picture not in the test data");
         ImageSurface s;
         const int rc = s.Load(inPath);
-        if (rc == imgerr::kUnavailable)
-            QSKIP("format built without its codec");
         QCOMPARE(rc, 0);
         const QImage ref = Reference(refPath);
         QVERIFY(!ref.isNull());
@@ -150,8 +148,6 @@ private Q_SLOTS:
         NUBO_TESTDATA_PATH(path, "mag");
         PictureInfo info;
         const int rc = GetFileInfo(path + QLatin1Char('/') + file, &info);
-        if (rc == imgerr::kUnavailable)
-            QSKIP("MAG built without its codec");
         QCOMPARE(rc, 0);
         QCOMPARE(info.format, fmt::kMag);
         QCOMPARE(info.width, 640);

@@ -144,11 +144,13 @@ private Q_SLOTS:
         add(fmt::kPng, { 1, 4, 8, 24 }, "qt", 0);
         add(fmt::kSun, { 1, 4, 8, 24, 32 }, "gm", 0);
         add(fmt::kTga, { 8, 16, 24, 32 }, "gm", 0);
-        add(fmt::kGemImg, { 1, 4, 8 }, "gemtopnm", 0);
+        add(fmt::kGemImg, { 1 }, "gemtopnm", 0);
+        // gemtopnm ignores the palette of 4 planes and cannot read 8; the codec tests check those files' layout.
+        add(fmt::kGemImg, { 4, 8 }, "own", 0);
         add(fmt::kMacPaint, { 1 }, "macptopbm", 0);
-        add(fmt::kMsp, { 1 }, "own", 0);
-        add(fmt::kPsd, { 1, 8, 24 }, "gm", 0);
-        add(fmt::kWmf, { 8, 24 }, "gm", 0);
+        add(fmt::kMsp, { 1 }, "pil", 0);
+        add(fmt::kPsd, { 1, 8, 24 }, "pil", 0);
+        add(fmt::kWmf, { 8, 24 }, "gm-96dpi", 8); // the reader renders the bitmap with its own filter
         add(fmt::kWpg, { 1, 4, 8 }, "gm", 0);
     }
     void roundTrip()
@@ -161,8 +163,6 @@ private Q_SLOTS:
         s.SetImage(bits == 1 ? BlackAndWhite() : TestPicture(), 24);
         const QString path = test::Home() + QStringLiteral("/rt_%1_%2.").arg(format).arg(bits) + Extension(format);
         const int rc = s.Save(path, format, bits, 2);
-        if (rc == imgerr::kUnavailable)
-            QSKIP("format built without its codec");
         QCOMPARE(rc, 0);
 
         QImage expected;
@@ -176,6 +176,16 @@ private Q_SLOTS:
         else if (reader == QLatin1String("gm"))
             back = Run(QStringLiteral("gm"),
                 { QStringLiteral("convert"), path + QStringLiteral("[0]"), QStringLiteral("png:-") });
+        else if (reader == QLatin1String("gm-96dpi")) // metafiles are sized in inches
+            back = Run(QStringLiteral("gm"),
+                { QStringLiteral("convert"), QStringLiteral("-density"), QStringLiteral("96x96"), path,
+                    QStringLiteral("png:-") });
+        else if (reader == QLatin1String("pil")) // Debian's python3-pil; the first python3 on PATH may lack it
+            back = Run(QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral("-c"),
+                    QStringLiteral("import sys; from PIL import Image; "
+                                   "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PNG')"),
+                    path });
         else if (reader == QLatin1String("gm-fax"))
             back = Run(QStringLiteral("gm"),
                 { QStringLiteral("convert"), QStringLiteral("fax:") + path, QStringLiteral("png:-") });
