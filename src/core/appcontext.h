@@ -3,6 +3,7 @@
 #include "core/filetypes.h"
 #include "core/inistore.h"
 #include "core/settings.h"
+#include "imaging/loadpicture.h"
 
 #include <QString>
 #include <atomic>
@@ -49,6 +50,7 @@ public:
     OperationState ops;
     TypeTables types;
     BrowserState browser;
+    ImagingState imaging;
 
     // Re-reads every loader key of the settings file.
     void LoadSettings();

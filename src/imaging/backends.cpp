@@ -1,5 +1,7 @@
 #include "imaging/backends.h"
 
+#include "imaging/magickio.h"
+
 #include <QImageReader>
 
 #include <Magick++.h>
@@ -13,7 +15,7 @@ bool ImagingBackendsReady(QString* missing)
         absent << QStringLiteral("Qt JPEG plugin");
     static bool magick = [] {
         try {
-            Magick::InitializeMagick(nullptr);
+            EnsureMagick();
             return Magick::CoderInfo("TGA").isReadable();
         } catch (...) {
             return false;

@@ -1,0 +1,185 @@
+#include "imaging/jpegio.h"
+
+#include "imaging/imagingerrors.h"
+#include "imaging/limits.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace nubo {
+
+namespace {
+
+struct ErrorMgr {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void OnMessage(j_common_ptr, int) { }
+
+// The source is set by the caller; everything that must outlive a longjmp lives there too.
+int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, QImage* out, QSize* fullSize)
+{
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
+        return imgerr::kRead;
+    if (fullSize)
+        *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    if (cinfo.image_width == 0 || cinfo.image_height == 0)
+        return imgerr::kBadSize;
+
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    if (!box.isEmpty()) {
+        for (unsigned denom : { 8u, 4u, 2u }) {
+            const unsigned w = (cinfo.image_width + denom - 1) / denom;
+            const unsigned h = (cinfo.image_height + denom - 1) / denom;
+            if (w >= unsigned(box.width()) && h >= unsigned(box.height())) {
+                cinfo.scale_denom = denom;
+                break;
+            }
+        }
+        cinfo.dct_method = JDCT_ISLOW;
+        cinfo.do_fancy_upsampling = cinfo.scale_denom == 1;
+    }
+    const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (!PictureFits(cinfo.output_width, cinfo.output_height))
+        return imgerr::kNoMemory;
+
+    jpeg_start_decompress(&cinfo);
+    QImage img(
+        int(cinfo.output_width), int(cinfo.output_height), gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (img.isNull())
+        return imgerr::kNoMemory;
+    std::vector<unsigned char> row(cmyk ? cinfo.output_width * 4 : 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW dst = cmyk ? row.data() : img.scanLine(y);
+        if (jpeg_read_scanlines(&cinfo, &dst, 1) != 1)
+            break;
+        if (cmyk) {
+            // Photoshop writes CMYK inverted (Adobe marker); treat all CMYK JPEGs that way, as
+            // other readers do.
+            auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (unsigned x = 0; x < cinfo.output_width; ++x) {
+                const unsigned c = row[4 * x], m = row[4 * x + 1], yy = row[4 * x + 2], k = row[4 * x + 3];
+                px[x] = qRgb(int(c * k / 255), int(m * k / 255), int(yy * k / 255));
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    *out = img;
+    return 0;
+}
+
+// A damaged stream ends in a read error; the decoder's messages are not printed.
+template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QImage* out, QSize* fullSize)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorMgr err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return imgerr::kRead;
+    }
+    jpeg_create_decompress(&cinfo);
+    setSource(&cinfo);
+    const int rc = DecodeInto(cinfo, box, out, fullSize);
+    jpeg_destroy_decompress(&cinfo);
+    return rc;
+}
+
+} // namespace
+
+int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
+{
+    auto source = [&data](j_decompress_ptr c) {
+        jpeg_mem_src(c, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    };
+    return DecodeWith(source, box, out, fullSize);
+}
+
+int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, QSize* fullSize)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return QFile::exists(path) ? imgerr::kCannotOpen : imgerr::kNotFound;
+    int rc = imgerr::kRead;
+    if (offset <= 0 || fseeko(file, off_t(offset), SEEK_SET) == 0)
+        rc = DecodeWith([file](j_decompress_ptr c) { jpeg_stdio_src(c, file); }, box, out, fullSize);
+    std::fclose(file);
+    return rc;
+}
+
+int JpegQualityOfFactor(int factor)
+{
+    factor = std::clamp(factor, 2, 255);
+    return 100 - int(std::lround((factor - 2) * 99.0 / 253.0));
+}
+
+int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling sampling, QByteArray* out)
+{
+    if (image.isNull())
+        return imgerr::kNoBitmap;
+    if (qualityFactor < 2 || qualityFactor > 255)
+        return imgerr::kBadQFactor;
+    const QImage src
+        = gray ? image.convertToFormat(QImage::Format_Grayscale8) : image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    ErrorMgr err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        return imgerr::kWrite;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(src.width());
+    cinfo.image_height = JDIMENSION(src.height());
+    cinfo.input_components = gray ? 1 : 3;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, JpegQualityOfFactor(qualityFactor), TRUE);
+    if (!gray) {
+        const int h = sampling == JpegSampling::S444 ? 1 : sampling == JpegSampling::S422 ? 2 : 4;
+        cinfo.comp_info[0].h_samp_factor = h;
+        cinfo.comp_info[0].v_samp_factor = 1;
+        cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
+        cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
+    }
+    cinfo.optimize_coding = TRUE;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    *out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return 0;
+}
+
+} // namespace nubo

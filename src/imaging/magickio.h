@@ -1,0 +1,18 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+
+namespace nubo {
+
+// Starts GraphicsMagick once for the process, from any thread, with its limits set to the
+// imaging layer's picture limit.
+void EnsureMagick();
+
+// Decodes the first page with the named coder ("TGA", "PCX" ...). density > 0 renders vector
+// kinds at that many dots an inch. 0 or an imaging error code.
+int MagickDecode(const QByteArray& data, const char* coder, int density, QImage* out);
+
+// Encodes with the named coder at bits 1, 4, 8, 16, 24 or 32.
+int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* out);
+
+} // namespace nubo

@@ -1,0 +1,298 @@
+// The picture loading service: placeholders, notices, JPEG prefixes, stamps and error texts.
+#include "core/appcontext.h"
+#include "core/prompter.h"
+#include "imaging/formatnames.h"
+#include "imaging/imagingerrors.h"
+#include "imaging/loadpicture.h"
+#include "imaging/stamp.h"
+#include "imaging/surface.h"
+#include "imaging/thumbnail.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+
+using namespace nubo;
+
+namespace {
+
+QByteArray JpegBytes(QSize size = QSize(40, 30))
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(200, 30, 60));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter w(&b, "jpeg");
+    w.write(img);
+    return out;
+}
+
+QByteArray GifBytes()
+{
+    // A 3 x 2 GIF with an empty picture: enough for the header.
+    return QByteArray("GIF89a\x03\x00\x02\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                      "\x2c\x00\x00\x00\x00\x03\x00\x02\x00\x00\x02\x02\x44\x01\x00\x3b",
+        38);
+}
+
+QString GifNoticeText(const QString& name)
+{
+    return QStringLiteral("GIFファイル(") + name + QStringLiteral(")は表示できなようになっています\r\n")
+        + QStringLiteral("オンラインヘルプを参照してください\r\n")
+        + QStringLiteral("オプションの指定でこのメッセージをださないようにできます\r\n")
+        + QStringLiteral("次回からはこの表示をださない");
+}
+
+bool IsPlaceholder(const ImageSurface& s, QSize size)
+{
+    return s.Image().size() == size && s.Image().pixel(0, 0) == qRgb(192, 192, 192)
+        && s.Image().pixel(size.width() - 1, size.height() - 1) == qRgb(192, 192, 192);
+}
+
+} // namespace
+
+class TestLoadPicture : public QObject {
+    Q_OBJECT
+
+    QString work;
+    QString dir;
+
+    std::unique_ptr<AppContext> App(ScriptedPrompter& p, bool notices)
+    {
+        auto app = std::make_unique<AppContext>(p, CoreState());
+        app->settings.env.WorkDir = work;
+        app->settings.select.ErrMsg = notices;
+        SetNoticeSwitches(*app);
+        return app;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("nubo"));
+        work = test::Home() + QStringLiteral("/temp");
+        dir = test::Home() + QStringLiteral("/pics");
+        QDir().mkpath(work);
+        QDir().mkpath(dir);
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(ImagingErrorMessage(20007), QStringLiteral("エラー '20007, ﾌｧｲﾙの読込みｴﾗｰ'"));
+        QCOMPARE(ImagingErrorText(20045), QStringLiteral("内部ｴﾗｰ"));
+        QCOMPARE(ImagingErrorText(20076), QStringLiteral("終端ｺｰﾄﾞが早すぎます。"));
+        QCOMPARE(ImagingErrorText(20020), QString());
+        QCOMPARE(ImagingErrorText(20066), QString());
+        QCOMPARE(FormatName(76), QStringLiteral("Adobe Photoshop 3.0"));
+        QCOMPARE(FormatName(0), QString());
+        QCOMPARE(ColourName(32), QString());
+        QCOMPARE(ColourName(16), QStringLiteral("64K"));
+    }
+
+    // The prefix is skipped from 9 bytes on; the work copy is always removed.
+    void jpegPrefix_data()
+    {
+        QTest::addColumn<int>("prefix");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("8 bytes") << 8 << false;
+        QTest::newRow("9 bytes") << 9 << true;
+        QTest::newRow("251 bytes") << 251 << true;
+        QTest::newRow("beyond the scan") << 252 << false;
+    }
+    void jpegPrefix()
+    {
+        QFETCH(int, prefix);
+        QFETCH(bool, copied);
+        const QByteArray jpeg = JpegBytes();
+        const QString path = test::WriteFile(dir + QStringLiteral("/pre.jpg"), QByteArray(prefix, 'x') + jpeg);
+        QString workPath;
+        QCOMPARE(SkipJpegPrefix(path, work, &workPath), copied);
+        if (copied) {
+            QCOMPARE(workPath, work + QStringLiteral("/pre.$$$"));
+            QFile f(workPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), jpeg);
+            QFile::remove(workPath);
+        }
+        ScriptedPrompter p;
+        auto app = App(p, true);
+        ImageSurface s;
+        int result = 0;
+        LoadPictureToSurface(*app, s, path, QString(), &result);
+        if (prefix <= 251) {
+            QCOMPARE(result, 0);
+            QCOMPARE(s.Image().size(), QSize(40, 30));
+        }
+        QVERIFY(QDir(work).entryList(QDir::Files).isEmpty());
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A GIF is not shown: a gray placeholder of its size, result 0, a notice until Yes.
+    void gifPlaceholderAndNotice()
+    {
+        const QString path = test::WriteFile(dir + QStringLiteral("/a.gif"), GifBytes());
+        ScriptedPrompter p;
+        p.ExpectAsk(GifNoticeText(QStringLiteral("a.gif")), Buttons::YesNo, Icon::Exclamation, QStringLiteral("nubo"),
+            Answer::Yes);
+        auto app = App(p, true);
+        ImageSurface s;
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
+        QVERIFY(IsPlaceholder(s, QSize(3, 2)));
+        QVERIFY(!app->imaging.NoticeSwitches[0]);
+        LoadPictureToSurface(*app, s, path, QString(), &result); // no second notice
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    void jpegNamedGifIsShownWithNotice()
+    {
+        const QString path = test::WriteFile(dir + QStringLiteral("/photo.gif"), JpegBytes());
+        ScriptedPrompter p;
+        p.ExpectAsk(GifNoticeText(QStringLiteral("photo.gif")), Buttons::YesNo, Icon::Exclamation,
+            QStringLiteral("nubo"), Answer::No);
+        auto app = App(p, true);
+        ImageSurface s;
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
+        QVERIFY(qRed(s.Image().pixel(5, 5)) > 150);
+        QVERIFY(app->imaging.NoticeSwitches[0]);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    void noNoticesWhenSwitchedOff()
+    {
+        const QString path = test::WriteFile(dir + QStringLiteral("/b.gif"), GifBytes());
+        ScriptedPrompter p;
+        auto app = App(p, false);
+        ImageSurface s;
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A damaged picture leaves the placeholder of its reported size and a read error.
+    void damagedPictureKeepsPlaceholder()
+    {
+        QByteArray jpeg = JpegBytes(QSize(64, 48));
+        jpeg.truncate(200);
+        const QString path = test::WriteFile(dir + QStringLiteral("/cut.jpg"), jpeg);
+        ScriptedPrompter p;
+        auto app = App(p, true);
+        ImageSurface s;
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), imgerr::kRead);
+        QVERIFY(IsPlaceholder(s, QSize(64, 48)));
+    }
+
+    void unknownFileKeepsItsError()
+    {
+        const QString path = test::WriteFile(dir + QStringLiteral("/note.txt"), "just text");
+        ScriptedPrompter p;
+        auto app = App(p, true);
+        ImageSurface s;
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), imgerr::kBadFormat);
+    }
+
+    void archiveMemberWithoutArchiverLeavesSurface()
+    {
+        ScriptedPrompter p;
+        auto app = App(p, true);
+        ImageSurface s;
+        s.CreateBitmap(5, 5, 24);
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, dir + QStringLiteral("/m.jpg"), QStringLiteral("a.lzh"), &result), 0);
+        QCOMPARE(s.Image().size(), QSize(5, 5));
+    }
+
+    void psdTransparencyText()
+    {
+        const QString with = test::WriteFile(
+            dir + QStringLiteral("/t.psd"), QByteArray("8BPS") + QByteArray(20, '\0') + QByteArray("\x93\xa7\x96\xbe"));
+        const QString without
+            = test::WriteFile(dir + QStringLiteral("/n.psd"), QByteArray("8BPS") + QByteArray(40, 'a'));
+        QCOMPARE(HasPsdTransparency(with), 25);
+        QCOMPARE(HasPsdTransparency(without), 0);
+        QCOMPARE(HasPsdTransparency(dir + QStringLiteral("/missing.psd")), 0);
+    }
+
+    // The stamp goes in without touching a byte of the compressed picture.
+    void stampAddedWithoutReencoding()
+    {
+        const QByteArray jpeg = JpegBytes(QSize(400, 300));
+        const QString path = test::WriteFile(dir + QStringLiteral("/s.jpg"), jpeg);
+        QImage none;
+        QCOMPARE(ReadStamp(path, &none), imgerr::kNoStamp);
+        QCOMPARE(AddStampToJpeg(path, QSize(80, 60)), 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray stamped = f.readAll();
+        const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+        QVERIFY(stamped.endsWith(jpeg.mid(scan)));
+        ImageSurface s;
+        QCOMPARE(s.LoadStamp(path), 0);
+        QCOMPARE(s.Image().size(), QSize(80, 60));
+        QCOMPARE(s.Load(path), 0);
+        QCOMPARE(s.Image().size(), QSize(400, 300));
+    }
+
+    void saveWithStamp()
+    {
+        ImageSurface s;
+        QCOMPARE(s.CreateBitmap(320, 240, 24), 0);
+        s.Fill(Qt::blue);
+        const QString path = dir + QStringLiteral("/w.jpg");
+        QCOMPARE(s.SaveWithStamp(path, fmt::kJpeg, 24, 20, 64, 48, 24), 0);
+        ImageSurface t;
+        QCOMPARE(t.LoadStamp(path), 0);
+        QCOMPARE(t.Image().size(), QSize(64, 48));
+        QVERIFY(qBlue(t.Image().pixel(10, 10)) > 200);
+        QCOMPARE(s.SaveWithStamp(dir + QStringLiteral("/w.bmp"), fmt::kBmp, 24, 20, 64, 48, 24), imgerr::kUnavailable);
+    }
+
+    void thumbnailFitsBox()
+    {
+        const QString path = test::WriteFile(dir + QStringLiteral("/big.jpg"), JpegBytes(QSize(1600, 1200)));
+        QImage t;
+        QCOMPARE(MakeThumbnail(path, QSize(92, 68), &t), 0);
+        QCOMPARE(t.size(), QSize(90, 68));
+    }
+
+    void surfaceEdits()
+    {
+        ImageSurface s;
+        QCOMPARE(s.Flip(), imgerr::kNoBitmap);
+        QCOMPARE(s.CreateBitmap(4, 2, 24), 0);
+        QImage img = s.Image();
+        img.setPixel(0, 0, qRgb(255, 0, 0));
+        s.SetImage(img);
+        QCOMPARE(s.Reverse(), 0);
+        QCOMPARE(s.Image().pixel(3, 0), qRgb(255, 0, 0));
+        QCOMPARE(s.Flip(), 0);
+        QCOMPARE(s.Image().pixel(3, 1), qRgb(255, 0, 0));
+        QCOMPARE(s.Rotate(90), 0);
+        QCOMPARE(s.Image().size(), QSize(2, 4));
+        QCOMPARE(s.Trim(QRect(0, 0, 2, 2)), 0);
+        QCOMPARE(s.Image().size(), QSize(2, 2));
+        QCOMPARE(s.Resample(10, 10, 1), 0);
+        QCOMPARE(s.Image().size(), QSize(10, 10));
+        for (int bits : { 1, 4, 8, 16, 24, 32 }) {
+            ImageSurface c = s;
+            QCOMPARE(c.ColorRes(bits), 0);
+            QCOMPARE(c.BitmapBits(), bits);
+        }
+        QCOMPARE(s.ColorRes(7), imgerr::kBadBits);
+        ImageSurface base;
+        base.CreateBitmap(20, 20, 24);
+        QCOMPARE(base.Combine(s, 5, 5), 0);
+        QCOMPARE(base.Image().pixel(0, 0), qRgb(255, 255, 255));
+    }
+};
+
+NUBO_TEST_MAIN(TestLoadPicture)
+#include "tst_loadpicture.moc"
