@@ -186,6 +186,7 @@ DrvView::DrvView(AppContext& app, QWidget* parent)
     }
     progress_ = new ListProgressWindow(this);
 
+    commands_ = std::make_unique<FileCommands>(app_, *this);
     buildMenus();
     buildToolbar();
 }
@@ -236,13 +237,7 @@ void DrvView::buildMenus()
             file->addSeparator();
         add(file, it);
     }
-    connect(file, &QMenu::aboutToShow, this, [this] {
-        static const char* const mirrored[][2] = { { "mnuFList", "List" }, { "mnuFView", "View" },
-            { "mnuFDelete", "Delete" }, { "mnuFCopy", "Copy" }, { "mnuFMove", "Move" }, { "mnuFRename", "Rename" },
-            { "mnuFMelt", "Melt" }, { "mnuFFreeze", "Freeze" }, { "mnuFConv", "Conv" }, { "mnuFprint", "Print" } };
-        for (const auto& m : mirrored)
-            actions_[QLatin1String(m[0])]->setEnabled(buttons_[QLatin1String(m[1])]->isEnabled());
-    });
+    connect(file, &QMenu::aboutToShow, this, &DrvView::mirrorMenus);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -328,11 +323,16 @@ void DrvView::buildMenus()
     on("mnuHContents", [this] { openHelp(QStringLiteral("contents")); });
     on("mnuHKeyWord", [this] { openHelp(QStringLiteral("keyword")); });
     on("mnuHHelp", [this] { openHelp(QStringLiteral("help")); });
+    on("mnuFDelete", [this] { commands_->DeleteCommand(); });
+    on("mnuFCopy", [this] { commands_->CopyCommand(); });
+    on("mnuFMove", [this] { commands_->MoveCommand(); });
+    on("mnuFRename", [this] { commands_->RenameCommand(); });
+    on("mnuFMake", [this] { commands_->MakeFolderCommand(); });
+    on("mnuSFile", [this] { commands_->OpenSearchDlg(); });
 
     // Commands of windows still to come: present, named, and disabled until they arrive.
-    for (const char* n :
-        { "mnuFDelete", "mnuFCopy", "mnuFMove", "mnuFRename", "mnuFMake", "mnuSFile", "mnuFAttr", "mnuFMelt",
-            "mnuFFreeze", "mnuFConv", "mnuFprint", "mnuFAlbum", "mnuFBrowser", "mnuFEnv", "mnuSBMP", "mnuOList" })
+    for (const char* n : { "mnuFAttr", "mnuFMelt", "mnuFFreeze", "mnuFConv", "mnuFprint", "mnuFAlbum", "mnuFBrowser",
+             "mnuFEnv", "mnuSBMP", "mnuOList" })
         actions_[QLatin1String(n)]->setEnabled(false);
 }
 
@@ -397,7 +397,8 @@ bool DrvView::available(const QString& key) const
         return bool(catalogOpener_);
     if (key == QLatin1String("View"))
         return bool(imageOpener_);
-    static const QStringList ready = { "Sort", "Flist", "Detail", "Lately", "Select", "Release" };
+    static const QStringList ready = { "Delete", "Copy", "Move", "Rename", "Make", "Sort", "Flist", "Detail", "Lately",
+        "Select", "Release", "Find" };
     return ready.contains(key);
 }
 
@@ -416,6 +417,19 @@ void DrvView::applyToolbar()
     }
     buttons_[QStringLiteral("Flist")]->setChecked(toolbarState_.pressed == QLatin1String("Flist"));
     buttons_[QStringLiteral("Detail")]->setChecked(toolbarState_.pressed == QLatin1String("Detail"));
+    mirrorMenus();
+}
+
+void DrvView::mirrorMenus()
+{
+    // The file menu offers a command exactly when its toolbar button does.
+    static const char* const mirrored[][2] = { { "mnuFList", "List" }, { "mnuFView", "View" },
+        { "mnuFDelete", "Delete" }, { "mnuFCopy", "Copy" }, { "mnuFMove", "Move" }, { "mnuFRename", "Rename" },
+        { "mnuFMelt", "Melt" }, { "mnuFFreeze", "Freeze" }, { "mnuFConv", "Conv" }, { "mnuFprint", "Print" } };
+    if (buttons_.isEmpty())
+        return;
+    for (const auto& m : mirrored)
+        actions_[QLatin1String(m[0])]->setEnabled(buttons_[QLatin1String(m[1])]->isEnabled());
 }
 
 ListFacts DrvView::facts() const
@@ -570,15 +584,16 @@ void DrvView::DriveClicked(int index)
     if (index < 0 || index > drives_.size())
         return;
     if (index == drives_.size()) {
-        // The folder register arrives with the folder pickers.
-        if (!registerOpener_)
-            return;
-        const QString folder = registerOpener_();
+        bool doubleClicked = false;
+        const QString folder = commands_->OpenFolderRegister(&doubleClicked);
         if (folder.isEmpty())
             return;
         setTreePath(folder);
-        currentDrive_ = imgDrvIndex(folder, drives_);
+        currentDrive_ = imgDrvIndex(treePath_, drives_);
         placeDrives();
+        // A double-clicked alias asks for its pictures at once.
+        if (doubleClicked && buttons_[QStringLiteral("List")]->isEnabled())
+            picViewDisplay();
         return;
     }
     const QString mp = drives_[index].mountPoint;
@@ -744,6 +759,13 @@ void DrvView::ShowFolder(const QString& folder)
 
 void DrvView::setTreePath(const QString& path)
 {
+    selectTreeItem(path);
+    commands_->combo2Regproc(treePath_);
+    BuildFileList();
+}
+
+void DrvView::selectTreeItem(const QString& path)
+{
     treePath_ = WithoutTrailingSlash(QDir::cleanPath(path));
     const QModelIndex idx = dirModel_->index(treePath_);
     if (idx.isValid()) {
@@ -752,7 +774,6 @@ void DrvView::setTreePath(const QString& path)
         dirMain_->setCurrentIndex(idx);
         dirMain_->scrollTo(idx);
     }
-    BuildFileList();
 }
 
 void DrvView::treeClicked(const QModelIndex& index)
@@ -1135,11 +1156,6 @@ void DrvView::SetCatalogOpener(CatalogOpener f)
     applyToolbar();
 }
 
-void DrvView::SetRegisterOpener(RegisterOpener f)
-{
-    registerOpener_ = std::move(f);
-}
-
 MaskDlg* DrvView::maskDialog()
 {
     if (!maskDlg_) {
@@ -1163,6 +1179,90 @@ SortDlg* DrvView::sortDialog()
     return sortDlg_;
 }
 
+// ---- what the file commands see -----------------------------------------------------------
+
+QString DrvView::ListFolder() const
+{
+    return WithoutTrailingSlash(app_.browser.list.ListFolder);
+}
+
+QString DrvView::TreeFolder() const
+{
+    // The highlighted item, which the tree may hold apart from the listed folder.
+    const QModelIndex i = dirMain_->currentIndex();
+    return i.isValid() ? WithoutTrailingSlash(dirModel_->filePath(i)) : treePath_;
+}
+
+QStringList DrvView::RowNames() const
+{
+    QStringList names;
+    const FileListState& list = app_.browser.list;
+    for (int r = 0; r < list.RowCount(); ++r)
+        names << list.EntryOfRow(r)->name;
+    return names;
+}
+
+QList<bool> DrvView::RowSelection() const
+{
+    QList<bool> sel;
+    const FileListState& list = app_.browser.list;
+    for (int r = 0; r < list.RowCount(); ++r)
+        sel << (list.EntryOfRow(r)->selected != 0);
+    return sel;
+}
+
+void DrvView::SetRowSelected(int row, bool selected)
+{
+    FileListState& list = app_.browser.list;
+    FileListEntry* e = list.EntryOfRow(row);
+    if (!e || (e->selected != 0) == selected)
+        return;
+    e->selected = selected ? -1 : 0;
+    list.SelectedCount += selected ? 1 : -1;
+    list.SelectionChanged = true;
+    QAbstractItemView* view = List1(app_.settings.picView.DrvListID);
+    syncing_ = true;
+    view->selectionModel()->select(view->model()->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+    syncing_ = false;
+    refreshPanel4();
+    ToolbarAfterClick(toolbarState_, facts());
+    applyToolbar();
+}
+
+QDateTime DrvView::RowDate(int row) const
+{
+    const FileListEntry* e = app_.browser.list.EntryOfRow(row);
+    if (!e || e->dateText.isEmpty())
+        return QDateTime();
+    return QDateTime::fromString(e->dateText, QStringLiteral("yyyy/MM/dd HH:mm"));
+}
+
+QString DrvView::CurrentRowName() const
+{
+    const FileListEntry* e = app_.browser.list.EntryOfRow(currentRow());
+    return e ? e->name : QString();
+}
+
+void DrvView::RebuildList()
+{
+    BuildFileList();
+}
+
+void DrvView::FolderRenamed(const QString& from, const QString& to)
+{
+    const auto follow = [&](const QString& path) {
+        const QString p = WithoutTrailingSlash(path);
+        if (p != from && !p.startsWith(from + QLatin1Char('/')))
+            return path;
+        const QString moved = to + p.mid(from.size());
+        return path.endsWith(QLatin1Char('/')) ? moved + QLatin1Char('/') : moved;
+    };
+    app_.browser.list.CurrentFolder = follow(app_.browser.list.CurrentFolder);
+    app_.browser.list.ListFolder = follow(app_.browser.list.ListFolder);
+    selectTreeItem(follow(treePath_));
+}
+
 // ---- keys and drops ----------------------------------------------------------------------
 
 void DrvView::KeyDown(int qtKey, Qt::KeyboardModifiers mods)
@@ -1174,23 +1274,24 @@ void DrvView::KeyDown(int qtKey, Qt::KeyboardModifiers mods)
     case MainKey::Sort:
         sortDialog()->OpenSortDialog(0);
         break;
+    // The keys reach the commands whatever the toolbar shows; each command refuses what it cannot do.
     case MainKey::Delete:
-        actions_[QStringLiteral("mnuFDelete")]->trigger();
+        commands_->DeleteCommand();
         break;
     case MainKey::Copy:
-        actions_[QStringLiteral("mnuFCopy")]->trigger();
+        commands_->CopyCommand();
         break;
     case MainKey::Move:
-        actions_[QStringLiteral("mnuFMove")]->trigger();
+        commands_->MoveCommand();
         break;
     case MainKey::Rename:
-        actions_[QStringLiteral("mnuFRename")]->trigger();
+        commands_->RenameCommand();
         break;
     case MainKey::Make:
-        actions_[QStringLiteral("mnuFMake")]->trigger();
+        commands_->MakeFolderCommand();
         break;
     case MainKey::Find:
-        actions_[QStringLiteral("mnuSFile")]->trigger();
+        commands_->OpenSearchDlg();
         break;
     case MainKey::ShowCatalog: // the catalog arrives with its own window
     case MainKey::ArchiveUtility: // so does the archive utility

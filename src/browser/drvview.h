@@ -1,11 +1,13 @@
 #pragma once
 #include "browser/drivebar.h"
+#include "browser/fileops/filecommands.h"
 #include "browser/mainrules.h"
 
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAbstractItemView;
 class QAction;
@@ -26,7 +28,7 @@ class MaskDlg;
 class SortDlg;
 
 // The main window: drive bar, toolbar, folder tree, file list and status bar.
-class DrvView : public QMainWindow {
+class DrvView : public QMainWindow, public FileListHost {
     Q_OBJECT
 public:
     explicit DrvView(AppContext& app, QWidget* parent = nullptr);
@@ -37,7 +39,7 @@ public:
     // The folder shown now, without a trailing "/".
     QString CurrentFolder() const;
     // Shows a folder in the tree and lists it.
-    void ShowFolder(const QString& folder);
+    void ShowFolder(const QString& folder) override;
     // Window state as stored: 0 normal, 1 minimised, 2 maximised.
     int StoredWindowState() const;
 
@@ -93,9 +95,21 @@ public:
     // Opens the catalog once its list is ready (the window half of the catalog opening).
     using CatalogOpener = std::function<void()>;
     void SetCatalogOpener(CatalogOpener f);
-    // Opens the folder register; returns the chosen folder, empty when none.
-    using RegisterOpener = std::function<QString()>;
-    void SetRegisterOpener(RegisterOpener f);
+    // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
+    FileCommands& Commands() { return *commands_; }
+
+    // What the file commands see of the window.
+    QString ListFolder() const override;
+    QString TreeFolder() const override;
+    QStringList RowNames() const override;
+    QList<bool> RowSelection() const override;
+    void SetRowSelected(int row, bool selected) override;
+    QDateTime RowDate(int row) const override;
+    QString CurrentRowName() const override;
+    void RebuildList() override;
+    void FolderRenamed(const QString& from, const QString& to) override;
+    QWidget* Window() override { return this; }
+    bool DriveRoot(const QString& folder) const override { return IsDriveRoot(folder, drives_); }
 
     MaskDlg* maskDialog();
     SortDlg* sortDialog();
@@ -116,6 +130,8 @@ private:
     void saveSettings();
     void relayout();
     void setTreePath(const QString& path);
+    void selectTreeItem(const QString& path);
+    void mirrorMenus();
     void treeClicked(const QModelIndex& index);
     void selectionChangedIn(int view);
     void refreshPanel4();
@@ -161,7 +177,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
-    RegisterOpener registerOpener_;
+    std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;
     bool loading_ = false;

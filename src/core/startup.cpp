@@ -148,13 +148,17 @@ bool RemoveTreeContents(const QString& folder)
 bool ClearCache(AppContext& app, int mode)
 {
     Q_UNUSED(mode);
-    const QString dir = app.settings.env.CacheDir;
-    if (dir.trimmed().isEmpty() || IsProtectedFolder(dir, app.core.ProgramDir))
-        return false;
     BusyCursor busy;
+    return ClearCacheFolder(app, app.settings.env.CacheDir);
+}
+
+bool ClearCacheFolder(AppContext& app, const QString& folder)
+{
+    if (folder.trimmed().isEmpty() || IsProtectedFolder(folder, app.core.ProgramDir))
+        return false;
     // Emptying in place keeps the folder, so the result is the same as deleting and making it again.
-    const bool ok = !QFileInfo::exists(dir) || RemoveTreeContents(dir);
-    MakeFolderOneLevel(dir);
+    const bool ok = !QFileInfo::exists(folder) || RemoveTreeContents(folder);
+    MakeFolderOneLevel(folder);
     return ok;
 }
 

@@ -30,6 +30,8 @@ bool IsProtectedFolder(const QString& path, const QString& programDir = QString(
 bool RemoveTreeContents(const QString& folder);
 // Mode 0: the cache folder and everything in it is deleted and the empty folder made again.
 bool ClearCache(AppContext& app, int mode = 0);
+// Empties a cache or work folder for good and leaves it in place; protected folders are refused.
+bool ClearCacheFolder(AppContext& app, const QString& folder);
 // 0 at start-up, 1 from the environment dialog, 2 before clearing from the catalog options.
 void CacheSizeCheck(AppContext& app, int mode);
 

@@ -5,7 +5,7 @@
 
 namespace nubo {
 
-// A folder tree over the file system (folders only, links not followed into).
+// A folder tree over the file system (folders only, hidden ones included), read as it is opened.
 class FolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -17,9 +17,6 @@ public:
     void Refresh();
 Q_SIGNALS:
     void FolderChanged(const QString& folder);
-
-private:
-    QString pending_; // the folder to show once the model has read its way down to it
 };
 
 // The drive list: every mounted file system.

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "browser/drvview.h"
+#include "browser/fileops/opdialogs.h"
 #include "browser/listprogress.h"
 #include "browser/maskdlg.h"
 #include "core/appcontext.h"
@@ -7,14 +8,18 @@
 #include "core/paths.h"
 #include "core/routines.h"
 #include "core/startup.h"
+#include "search/searchdlg.h"
+#include "settings/dirregdlg.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,8 +52,36 @@ class TestDrvView : public QObject {
         const QRect r = v->visualRect(v->model()->index(row, 0));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
     }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // Works a dialog the file commands show: checks its texts, then answers it.
+    using DialogScript = std::function<void(QDialog&)>;
+    static void script(DrvView& w, QList<DialogScript> steps)
+    {
+        auto queue = std::make_shared<QList<DialogScript>>(std::move(steps));
+        w.Commands().runModal = [queue](QDialog& d) {
+            if (queue->isEmpty()) {
+                qWarning("unexpected dialog %s", qPrintable(d.windowTitle()));
+                return 0;
+            }
+            queue->takeFirst()(d);
+            return d.result();
+        };
+    }
+    static QString texts(QDialog& d)
+    {
+        QStringList out { d.windowTitle() };
+        for (const char* n : { "Label1_0", "Label1_1" })
+            if (auto* l = d.findChild<QLabel*>(n); l && !l->text().isEmpty())
+                out << l->text();
+        return out.join('|');
+    }
 
 private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(test::Home() + "/xdg")); }
     void init()
     {
         home = test::Home();
@@ -92,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<QMenu*>("mnuFile")->title(), QString("ﾌｧｲﾙ(&F)"));
         QCOMPARE(w->findChild<QMenu*>("mnuView")->title(), QString("表示(&V)"));
         // Commands whose windows are not here yet stay disabled.
-        for (const char* n : { "mnuFDelete", "mnuFAttr", "mnuFEnv", "mnuSBMP", "mnuOList", "mnuSFile" })
+        for (const char* n : { "mnuFAttr", "mnuFEnv", "mnuSBMP", "mnuOList" })
             QVERIFY2(!w->MenuItem(n)->isEnabled(), n);
         QCOMPARE(w->findChild<QToolBar*>("Toolbar1")->actions().size(), 21);
         QCOMPARE(w->ToolButton("Lately")->toolTip(), QString("最新の情報に更新"));
@@ -377,6 +410,237 @@ private Q_SLOTS:
         w->MenuItem("mnuOToolBarSave")->trigger();
         IniStore ini(home + "/nubo.ini");
         QCOMPARE(ini.ReadIniString("NuboToolbar1", "True", ""), QString("Find,Lately"));
+    }
+
+    // The file commands follow the selection and the tree: a drive root with nothing selected
+    // offers none of them; folder making and search are always there.
+    void fileCommandStates()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        const QStringList fileKeys = { "Delete", "Copy", "Move", "Rename" };
+        const QStringList menus = { "mnuFDelete", "mnuFCopy", "mnuFMove", "mnuFRename" };
+        auto expect = [&](bool on) {
+            for (qsizetype i = 0; i < fileKeys.size(); ++i) {
+                QCOMPARE(w->ToolButton(fileKeys[i])->isEnabled(), on);
+                QCOMPARE(w->ButtonMixed(fileKeys[i]), !on);
+                QCOMPARE(w->MenuItem(menus[i])->isEnabled(), on);
+            }
+            for (const char* k : { "Make", "Find" })
+                QVERIFY(w->ToolButton(k)->isEnabled());
+            QVERIFY(w->MenuItem("mnuFMake")->isEnabled() && w->MenuItem("mnuSFile")->isEnabled());
+        };
+        expect(true); // a folder below its drive's root
+        w->SetDrives({ { "/", "/", DriveKind::Fixed }, { dir, "pics", DriveKind::Fixed } });
+        w->ShowFolder(dir);
+        expect(false);
+        click(w->List1(0), 1);
+        expect(true);
+        w->MenuItem("mnuVRelease")->trigger();
+        expect(false);
+        // The keys reach the commands anyway, which then find nothing to do.
+        script(*w, {});
+        w->KeyDown(Qt::Key_Delete, {});
+        w->KeyDown(Qt::Key_F3, {});
+        w->KeyDown(Qt::Key_F4, Qt::ShiftModifier);
+        w->KeyDown(Qt::Key_F5, {});
+        QVERIFY(QFileInfo(dir).isDir());
+        QCOMPARE(rows(*w).size(), 3);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    void copyOrMoveSelectedFiles_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("overwrite");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("panel4");
+        QTest::newRow("copy button") << false << "ファイルの複写|2個のファイルを複写します。|複写先ﾃﾞｨﾚｸﾄﾘ："
+                                     << "/b.jpgを上書きしてもよろしいですか？"
+                                     << QStringList { " a.bmp", " b.jpg", " c.txt" } << "3(2)";
+        QTest::newRow("move key") << true << "ファイルの移動|2個のファイルを移動します。|移動先ﾃﾞｨﾚｸﾄﾘ："
+                                  << "上書きしてもよろしいですか？" << QStringList { " b.jpg", " c.txt" } << "2(0)";
+    }
+    void copyOrMoveSelectedFiles()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, dialog);
+        QFETCH(QString, overwrite);
+        QFETCH(QStringList, after);
+        QFETCH(QString, panel4);
+        const QString dest = home + "/dest";
+        QDir(dest).removeRecursively();
+        test::WriteFile(dest + "/b.jpg", "old");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        click(w->List1(0), 0);
+        click(w->List1(0), 1);
+        script(*w, { [&](QDialog& d) {
+            QCOMPARE(texts(d), dialog);
+            d.findChild<QComboBox*>("Combo1")->setEditText(dest);
+            d.findChild<QPushButton*>("cmdOK")->click();
+        } });
+        if (move) {
+            p.ExpectAsk(overwrite, Buttons::YesNoCancel, Icon::Exclamation, "", Answer::No);
+            QTest::keyClick(w->List1(0), Qt::Key_F4, Qt::ShiftModifier);
+        } else {
+            p.ExpectAsk(dest + overwrite, Buttons::YesNo, Icon::Exclamation, "", Answer::No);
+            w->ToolButton("Copy")->trigger();
+        }
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(QFileInfo::exists(dest + "/a.bmp"));
+        QCOMPARE(QFileInfo::exists(dir + "/a.bmp"), !move);
+        QCOMPARE(readAll(dest + "/b.jpg"), QByteArray("old")); // No leaves the target alone
+        QCOMPARE(rows(*w), after);
+        QCOMPARE(w->Panel(4)->text(), panel4);
+        QCOMPARE(app->ini.ReadIniString("PicEnv", "DirName0", ""), dest);
+    }
+
+    void deleteFilesAndFolderToTrash()
+    {
+        test::WriteFile(dir + "/sub/d.jpg", "d");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        QStringList seen;
+        auto ok = [&](QDialog& d) {
+            seen << texts(d);
+            d.findChild<QPushButton*>("cmdOK")->click();
+        };
+        script(*w, { ok, ok });
+        click(w->List1(0), 1);
+        p.ExpectAsk("b.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        QTest::keyClick(w->List1(0), Qt::Key_Delete);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(QFileInfo(home + "/xdg/Trash/files/b.jpg").size() > 0);
+        QVERIFY(!QFileInfo::exists(dir + "/b.jpg"));
+        QCOMPARE(rows(*w), (QStringList { " a.bmp", " c.txt" }));
+        QCOMPARE(w->Panel(4)->text(), QString("2(0)"));
+
+        // Nothing selected: the tree's folder goes, and the window shows its parent.
+        w->ShowFolder(dir + "/sub");
+        p.ExpectAsk("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        w->ToolButton("Delete")->trigger();
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(seen,
+            (QStringList { "ファイルの削除|1のファイルを削除します。",
+                "ディレクトリの削除|ディレクトリ " + dir + "/subを削除します。" }));
+        QVERIFY(!QFileInfo::exists(dir + "/sub"));
+        QCOMPARE(readAll(home + "/xdg/Trash/files/sub/d.jpg"), QByteArray("d"));
+        QCOMPARE(w->CurrentFolder(), dir);
+        QCOMPARE(rows(*w).size(), 2);
+    }
+
+    void renameFilesAndFolder()
+    {
+        QDir().mkpath(dir + "/sub");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->MenuItem("mnuVSelect")->trigger();
+        script(*w, { [](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QString("ﾌｧｲﾙ名の変更"));
+            QCOMPARE(d.findChild<QLineEdit*>("Text1")->text(), QString("a.bmp"));
+            d.findChild<QLineEdit*>("Text1")->setText("pic##.*");
+            d.findChild<QPushButton*>("cmdOK")->click();
+        } });
+        w->ToolButton("Rename")->trigger();
+        QCOMPARE(rows(*w), (QStringList { " pic01.bmp", " pic02.jpg", " pic03.txt" }));
+        QCOMPARE(w->Panel(4)->text(), QString("3(0)"));
+
+        // With nothing selected the tree's folder is renamed and the window follows it.
+        w->ShowFolder(dir + "/sub");
+        script(*w, { [](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QString("ﾃﾞｨﾚｸﾄﾘ名の変更"));
+            QCOMPARE(d.findChild<QLineEdit*>("Text1")->text(), QString("sub"));
+            d.findChild<QLineEdit*>("Text1")->setText("renamed");
+            d.findChild<QPushButton*>("cmdOK")->click();
+        } });
+        QTest::keyClick(w->List1(0), Qt::Key_F5);
+        QVERIFY(QFileInfo(dir + "/renamed").isDir());
+        QCOMPARE(w->CurrentFolder(), dir + "/renamed");
+        QCOMPARE(w->ListFolder(), dir + "/renamed");
+        QCOMPARE(w->TreeFolder(), dir + "/renamed");
+    }
+
+    void makeNestedFolder()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        script(*w, { [](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QString("ﾃﾞｨﾚｸﾄﾘ作成"));
+            d.findChild<QLineEdit*>("Text1")->setText(" x/y ");
+            d.findChild<QPushButton*>("cmdOK")->click();
+        } });
+        p.ExpectMessage(dir + "/x/y ディレクトリを作成しました.");
+        QTest::keyClick(w->List1(0), Qt::Key_F5, Qt::ShiftModifier);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(QFileInfo(dir + "/x/y").isDir());
+        QCOMPARE(w->CurrentFolder(), dir);
+    }
+
+    void findSelectsRows()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->ToolButton("Find")->trigger();
+        auto* search = w->findChild<SearchDlg*>();
+        QVERIFY(search && search->isVisible());
+        QCOMPARE(search->Label2->text(), dir);
+        search->Text2->setText("*.JPG");
+        search->cmdSearch->click();
+        QCOMPARE(w->Panel(4)->text(), QString("3(0)")); // names match case and all
+        search->Text2->setText("?.jpg");
+        search->cmdSearch->click();
+        QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
+        QCOMPARE(w->List1(0)->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(w->List1(0)->selectionModel()->selectedRows().first().row(), 1);
+        QCOMPARE(app->browser.list.EntryOfRow(1)->selected, -1);
+        QVERIFY(w->ToolButton("Release")->isEnabled());
+    }
+
+    void registerIconGoesToChosenFolder()
+    {
+        const QString other = home + "/other";
+        QDir().mkpath(other);
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->ShowFolder(other);
+        w->ShowFolder(dir);
+        const int reg = int(w->Drives().size());
+        QStringList recent;
+        script(*w, { [&](QDialog& d) {
+            auto& r = static_cast<DirRegDlg&>(d);
+            for (int i = 0; i < r.Combo2->count(); ++i)
+                recent << r.Combo2->itemText(i);
+            r.cmdCancel->click();
+        } });
+        w->DriveClicked(reg);
+        QCOMPARE(recent.mid(0, 2), (QStringList { dir + "/", other + "/" }));
+        QCOMPARE(w->CurrentFolder(), dir);
+        script(*w, { [&](QDialog& d) {
+            auto& r = static_cast<DirRegDlg&>(d);
+            r.Combo2->setCurrentIndex(1);
+            Q_EMIT r.Combo2->activated(1); // as the user's choice: it moves to the top
+            r.cmdOK->click();
+        } });
+        w->DriveClicked(reg);
+        QCOMPARE(w->CurrentFolder(), other);
+        QCOMPARE(app->ini.ReadIniString("PicView", "RedDir00", ""), other + "/");
+        NUBO_VERIFY_SCRIPT(p);
     }
 
     void keysAndWebPage()

@@ -1,5 +1,6 @@
 #include "browser/fileops/filecommands.h"
 
+#include "browser/drivebar.h"
 #include "browser/fileops/fileengine.h"
 #include "browser/fileops/opdialogs.h"
 #include "core/appcontext.h"
@@ -38,10 +39,15 @@ FileCommands::~FileCommands()
     delete search_.data();
 }
 
+bool FileListHost::DriveRoot(const QString& folder) const
+{
+    return IsDriveRoot(folder, ListDrives());
+}
+
 bool FileCommands::driveRoot(const QString& folder) const
 {
     const QString f = WithoutTrailingSlash(folder.trimmed());
-    return f.isEmpty() || f == QLatin1String("/") || IsProtectedFolder(f, app_.core.ProgramDir);
+    return f.isEmpty() || f == QLatin1String("/") || IsProtectedFolder(f, app_.core.ProgramDir) || host_.DriveRoot(f);
 }
 
 namespace {

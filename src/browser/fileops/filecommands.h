@@ -30,6 +30,8 @@ public:
     virtual void ShowFolder(const QString& folder) = 0; // sets the tree to a folder and lists it
     virtual void FolderRenamed(const QString& from, const QString& to) = 0; // CurrentFolder and tree follow
     virtual QWidget* Window() = 0; // owner of the dialogs
+    // Whether a folder is the top of a mounted file system (never deleted, moved or renamed whole).
+    virtual bool DriveRoot(const QString& folder) const;
 };
 
 // The main window's file commands and the windows they keep open between uses.

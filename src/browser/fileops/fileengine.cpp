@@ -268,11 +268,7 @@ bool ClearCache(AppContext& app, const QString& folder, int mode, const QStringL
             DeleteCacheFileOf(app, p);
         return true;
     }
-    if (folder.trimmed().isEmpty() || IsProtectedFolder(folder, app.core.ProgramDir))
-        return false;
-    const bool ok = !QFileInfo::exists(folder) || RemoveTreeContents(folder);
-    MakeFolderOneLevel(folder);
-    return ok;
+    return ClearCacheFolder(app, folder);
 }
 
 QStringList ReadDestinationHistory(const IniStore& ini)
