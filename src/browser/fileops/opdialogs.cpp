@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,6 +87,10 @@ MsgDlg::MsgDlg(AppContext& app, QWidget* parent)
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // A typed folder stays as typed: inline completion would turn "/a/b" into a longer "/a/b/c"
+    // from the history, and Enter would then send the files there.
+    Combo1->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    Combo1->completer()->setCaseSensitivity(Qt::CaseSensitive);
     cmdOK = button(this, "cmdOK", QStringLiteral("OK(O)"));
     cmdCancel = button(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ(&C)"));
     cmdDir = button(this, "cmdDir", QStringLiteral("ﾃﾞｨﾚｸﾄﾘ参照(&D)"));

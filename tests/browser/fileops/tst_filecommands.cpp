@@ -188,6 +188,26 @@ private Q_SLOTS:
         QCOMPARE(dlg.Combo1->currentText(), w + "/picked");
     }
 
+    void typedDestinationIsNotCompleted()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        app->ini.WriteIniString("PicEnv", "DirListCnt", "1");
+        app->ini.WriteIniString("PicEnv", "DirName0", w + "/dest/deeper");
+        app->ops.OperationCode = 11;
+        MsgDlg dlg(*app);
+        dlg.Combo1->show();
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.Combo1->setEditText(QString());
+        dlg.Combo1->setFocus();
+        QTest::keyClicks(dlg.Combo1->lineEdit(), w + "/dest");
+        QTest::keyClick(dlg.Combo1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(app->settings.env.CopyDir, w + "/dest");
+        QVERIFY(QFileInfo(w + "/dest").isDir());
+    }
+
     void deleteFilesAndFolderToTrash()
     {
         ScriptedPrompter p;
