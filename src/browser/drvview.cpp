@@ -16,6 +16,7 @@
 #include "core/routines.h"
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
+#include "imaging/formatnames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -939,14 +940,6 @@ void DrvView::selectionChangedIn(int view)
     }
 }
 
-QString DrvView::formatName(int code) const
-{
-    for (const FileTypeRow& r : app_.types.FileTypeTable)
-        if (r.formatCode == code)
-            return r.formatName;
-    return QString();
-}
-
 void DrvView::ClickRow(int row)
 {
     FileListState& list = app_.browser.list;
@@ -966,7 +959,7 @@ void DrvView::ClickRow(int row)
         GetFileInfo(path, &info);
         panels_[1]->setText(QString::number(info.width) + QStringLiteral(" × ") + QString::number(info.height));
         panels_[2]->setText(QString::number(info.bits) + QStringLiteral("ﾋﾞｯﾄ"));
-        panels_[3]->setText(formatName(info.format));
+        panels_[3]->setText(FormatName(info.format));
         e->formatCode = info.format;
     }
     refreshPanel4();

@@ -147,7 +147,6 @@ private:
     void customizeToolbar();
     void showPicture(int row);
     void openHelp(const QString& anchor);
-    QString formatName(int code) const;
 
     AppContext& app_;
     QList<DriveEntry> drives_;

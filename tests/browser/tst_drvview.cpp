@@ -161,8 +161,11 @@ private Q_SLOTS:
         QCOMPARE(w->Panel(0)->text(), QString("(2)b.jpg"));
         QCOMPARE(w->Panel(1)->text(), QString("80 × 60"));
         QCOMPARE(w->Panel(2)->text(), QString("24ﾋﾞｯﾄ"));
-        QCOMPARE(w->Panel(3)->text(), QString("JFIF"));
+        QCOMPARE(w->Panel(3)->text(), QString("JPEG 互換フォーマット"));
         QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
+        click(v, 0);
+        QCOMPARE(w->Panel(3)->text(), QString("Windows BMP"));
+        click(v, 0);
         QVERIFY(w->ToolButton("Release")->isEnabled());
         click(v, 2);
         QCOMPARE(w->Panel(1)->text(), QString()); // not a picture
