@@ -752,10 +752,13 @@ void DrvView::Load()
 void DrvView::ShowFolder(const QString& folder)
 {
     const QString f = WithoutTrailingSlash(folder);
-    if (f == treePath_)
+    if (f == treePath_) {
+        // The tree may highlight another item (a sub-folder just deleted or moved away).
+        selectTreeItem(f);
         BuildFileList();
-    else
+    } else {
         setTreePath(f);
+    }
 }
 
 void DrvView::setTreePath(const QString& path)

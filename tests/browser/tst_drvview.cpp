@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QTreeView>
 
 using namespace nubo;
 
@@ -538,6 +540,22 @@ private Q_SLOTS:
         QCOMPARE(readAll(home + "/xdg/Trash/files/sub/d.jpg"), QByteArray("d"));
         QCOMPARE(w->CurrentFolder(), dir);
         QCOMPARE(rows(*w).size(), 2);
+
+        // A sub-folder highlighted in the tree, not opened: afterwards the tree marks the listed
+        // folder again, not the sibling that took the deleted folder's row.
+        test::WriteFile(dir + "/sub2/e.jpg", "e");
+        QDir().mkpath(dir + "/sub3");
+        auto* tree = w->findChild<QTreeView*>("dirMain");
+        auto* model = static_cast<QFileSystemModel*>(tree->model());
+        QTRY_VERIFY(model->index(dir + "/sub3").isValid());
+        tree->setCurrentIndex(model->index(dir + "/sub2"));
+        QCOMPARE(w->TreeFolder(), dir + "/sub2");
+        script(*w, { ok });
+        p.ExpectAsk("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        w->ToolButton("Delete")->trigger();
+        NUBO_VERIFY_SCRIPT(p);
+        QTRY_VERIFY(!model->index(dir + "/sub2").isValid());
+        QCOMPARE(w->TreeFolder(), dir);
     }
 
     void renameFilesAndFolder()
