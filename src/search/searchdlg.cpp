@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,6 +68,10 @@ SearchDlg::SearchDlg(AppContext& app, FileListHost& host, QWidget* parent)
     g1->addWidget(Label1[3], 1, 0);
     g1->addWidget(Text2, 1, 1);
     g1->addWidget(cmdExpand, 1, 2);
+    // A long folder name must not squeeze the pattern box: the label gives way, the box keeps room.
+    Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Text2->setMinimumWidth(TwipsToPixels(1800));
+    g1->setColumnStretch(1, 1);
 
     const char* options[] = { "日付指定(&B):", "過去(&S)", "過去(&D)" };
     dateGroup_ = new QButtonGroup(this);
@@ -78,6 +83,8 @@ SearchDlg::SearchDlg(AppContext& app, FileListHost& host, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         Text1[i] = named(new QLineEdit(Frame1[0]), QStringLiteral("Text1_%1").arg(i));
         Text1[i]->installEventFilter(this);
+        // Room for a whole "yy/mm/dd" date.
+        Text1[i]->setMinimumWidth(Text1[i]->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00")) + 16);
     }
     Text1[0]->setText(today.toString(QStringLiteral("yy/MM/dd")));
     Text1[1]->setText(today.toString(QStringLiteral("yy/MM/dd")));
@@ -196,6 +203,9 @@ Filefind::Filefind(AppContext& app, const QString& startFolder, QWidget* parent)
         Label1[i] = named(new QLabel(QString::fromUtf8(labels[i]), this), QStringLiteral("Label1_%1").arg(i));
     Combo1 = named(new QComboBox(this), QStringLiteral("Combo1"));
     Combo1->setEditable(true);
+    // A typed pattern stays as typed: inline completion would turn "*.h" into "*.htm".
+    Combo1->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    Combo1->completer()->setCaseSensitivity(Qt::CaseSensitive);
     for (const QString& ext : app_.types.MaskExtensionList)
         Combo1->addItem(QStringLiteral("*.") + ext);
     Combo1->setCurrentIndex(0);
@@ -236,6 +246,8 @@ Filefind::Filefind(AppContext& app, const QString& startFolder, QWidget* parent)
     g->addLayout(col, 0, 2, 7, 1);
     g->setColumnStretch(0, 3);
     g->setColumnStretch(1, 2);
+    // The results are the point of the window: they get the wider column.
+    g->setColumnMinimumWidth(0, TwipsToPixels(3900));
 
     drives = WalkableDrives();
     if (FolderError(startFolder) == 0) {

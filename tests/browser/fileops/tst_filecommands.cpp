@@ -384,6 +384,34 @@ private Q_SLOTS:
         QCOMPARE(host.Selected(), QStringList({ "b.jpg" }));
     }
 
+    void searchTreePatternIsNotCompleted()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        Filefind find(*app, w + "/pics");
+        find.show();
+        find.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&find));
+        find.Combo1->setEditText(QString());
+        find.Combo1->setFocus();
+        QTest::keyClicks(find.Combo1->lineEdit(), "*.h");
+        QCOMPARE(find.Combo1->currentText(), QString("*.h"));
+    }
+
+    void searchPatternBoxKeepsRoom()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        TestHost host;
+        SearchDlg dlg(*app, host);
+        dlg.Label2->setText("/" + QString("deep/").repeated(60) + "pics");
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(dlg.Text2->width() >= dlg.Text2->fontMetrics().horizontalAdvance("*.jpg") * 3);
+        QVERIFY(dlg.Text1[0]->width() > dlg.Text1[0]->fontMetrics().horizontalAdvance(dlg.Text1[0]->text()));
+        QVERIFY(dlg.width() <= dlg.screen()->availableGeometry().width());
+    }
+
     void aliasRegisterAndAutoRegister()
     {
         test::WriteFile(w + "/d1/x.gif", "g");
