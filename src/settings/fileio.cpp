@@ -29,7 +29,8 @@ FileIO::FileIO(AppContext& app, const QString& startFolder, QWidget* parent)
 {
     setObjectName(QStringLiteral("FileIO"));
     setWindowTitle(QStringLiteral("参照ﾃﾞｨﾚｸﾄﾘ"));
-    setFixedSize(TwipsToPixels(6045), TwipsToPixels(3540) + 60);
+    // Wider than its first design: the folder tree shows whole paths, several levels deep.
+    setFixedSize(TwipsToPixels(7800), TwipsToPixels(3540) + 60);
     Label2 = new QLabel(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     LblPathname = new QLabel(this);
@@ -76,6 +77,14 @@ FileIO::FileIO(AppContext& app, const QString& startFolder, QWidget* parent)
     g->addWidget(text1, 6, 1, 1, 2);
     g->addWidget(CmdDir, 4, 3);
     g->addWidget(cmdDirDel, 5, 3);
+    // The folder tree shares the width with the file list, so that deep folder names stay readable.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 2);
+    for (QComboBox* c : { static_cast<QComboBox*>(Combo1), static_cast<QComboBox*>(Drive1) }) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
+    }
+    Dir1->setIndentation(12);
 
     connect(Dir1, &FolderTree::FolderChanged, this, &FileIO::folderChanged);
     connect(Drive1, &QComboBox::activated, this, [this] {
