@@ -12,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -203,9 +202,9 @@ Filefind::Filefind(AppContext& app, const QString& startFolder, QWidget* parent)
         Label1[i] = named(new QLabel(QString::fromUtf8(labels[i]), this), QStringLiteral("Label1_%1").arg(i));
     Combo1 = named(new QComboBox(this), QStringLiteral("Combo1"));
     Combo1->setEditable(true);
-    // A typed pattern stays as typed: inline completion would turn "*.h" into "*.htm".
-    Combo1->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    Combo1->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // A typed pattern stays as typed: completion would turn "*.h" into "*.htm" (inline) or
+    // swallow the next click on 検索ｽﾀｰﾄ (popup). The list is there for choosing.
+    Combo1->setCompleter(nullptr);
     for (const QString& ext : app_.types.MaskExtensionList)
         Combo1->addItem(QStringLiteral("*.") + ext);
     Combo1->setCurrentIndex(0);

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,10 +86,9 @@ MsgDlg::MsgDlg(AppContext& app, QWidget* parent)
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
-    // A typed folder stays as typed: inline completion would turn "/a/b" into a longer "/a/b/c"
-    // from the history, and Enter would then send the files there.
-    Combo1->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    Combo1->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // A typed folder stays as typed: completion would turn "/a/b" into a longer "/a/b/c" from
+    // the history (inline, and Enter then sends the files there) or swallow the click on OK (popup).
+    Combo1->setCompleter(nullptr);
     cmdOK = button(this, "cmdOK", QStringLiteral("OK(O)"));
     cmdCancel = button(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ(&C)"));
     cmdDir = button(this, "cmdDir", QStringLiteral("ﾃﾞｨﾚｸﾄﾘ参照(&D)"));
