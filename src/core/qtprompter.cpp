@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace nubo {
 
@@ -35,6 +36,23 @@ Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon, const QS
     }
     box.setStandardButtons(b);
     box.setEscapeButton(escape);
+    // The buttons speak the program's language whatever translations the system has.
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } captions[] = {
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "キャンセル"},
+        {QMessageBox::Yes, "はい(&Y)"},
+        {QMessageBox::No, "いいえ(&N)"},
+        {QMessageBox::Abort, "中止(&A)"},
+        {QMessageBox::Retry, "再試行(&R)"},
+        {QMessageBox::Ignore, "無視(&I)"},
+    };
+    for (const auto& c : captions) {
+        if (QAbstractButton* button = box.button(c.button))
+            button->setText(QString::fromUtf8(c.text));
+    }
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
