@@ -5,6 +5,7 @@
 #include "imaging/surface.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -199,6 +200,31 @@ private Q_SLOTS:
         QCOMPARE(info.format, format);
         QCOMPARE(QSize(info.width, info.height), QSize(width, height));
         QCOMPARE(info.bits, bits);
+    }
+
+    // A bounding box is text: sizes that are not finite or do not fit are refused, not converted.
+    void epsBoundingBox_data()
+    {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("plain") << QByteArray("0 0 100 50") << 0 << QSize(100, 50);
+        QTest::newRow("fraction") << QByteArray("10.5 0 20 7.2") << 0 << QSize(10, 8);
+        QTest::newRow("huge") << QByteArray("0 0 1e300 10") << imgerr::kBadSize << QSize();
+        QTest::newRow("span") << QByteArray("-1e300 0 1e300 10") << imgerr::kBadSize << QSize();
+    }
+    void epsBoundingBox()
+    {
+        QFETCH(QByteArray, box);
+        QFETCH(int, code);
+        QFETCH(QSize, size);
+        QBuffer buf;
+        buf.setData("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: " + box + "\n%%EndComments\n");
+        buf.open(QIODevice::ReadOnly);
+        PictureInfo info;
+        QCOMPARE(ReadPictureHeader(&buf, QStringLiteral("eps"), &info), code);
+        if (code == 0)
+            QCOMPARE(QSize(info.width, info.height), size);
     }
 
     // Bad files end in an error code: unknown content, truncation, a size beyond the limit.
