@@ -15,6 +15,7 @@
 #include <QImageReader>
 
 #include <mutex>
+#include <optional>
 
 namespace nubo {
 
@@ -27,6 +28,9 @@ int QtDecode(const QByteArray& data, const char* format, QImage* out)
 {
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024))); });
+    std::optional<TiffTurn> turn;
+    if (qstrcmp(format, "tiff") == 0)
+        turn.emplace();
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
