@@ -2,6 +2,7 @@
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
+#include "imaging/picturecodec.h"
 #include "imaging/surface.h"
 #include "testsupport.h"
 
@@ -225,6 +226,33 @@ private Q_SLOTS:
         QCOMPARE(ReadPictureHeader(&buf, QStringLiteral("eps"), &info), code);
         if (code == 0)
             QCOMPARE(QSize(info.width, info.height), size);
+    }
+
+    // A TGA far too short for its declared size is refused as damaged, without a fallback
+    // reader setting up the whole size first.
+    void tgaTooShortForItsSize_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("raw") << 2;
+        QTest::newRow("run length") << 10;
+    }
+    void tgaTooShortForItsSize()
+    {
+        QFETCH(int, type);
+        QByteArray tga(18, '\0');
+        tga[2] = char(type);
+        tga[12] = char(16000 & 0xFF);
+        tga[13] = char(16000 >> 8);
+        tga[14] = tga[12];
+        tga[15] = tga[13];
+        tga[16] = 24;
+        tga += QByteArray(10, '\x7F');
+        PictureInfo info;
+        info.format = fmt::kTga;
+        info.width = info.height = 16000;
+        QImage img;
+        QCOMPARE(DecodePictureData(tga, info, &img), imgerr::kRead);
+        QVERIFY(img.isNull());
     }
 
     // Bad files end in an error code: unknown content, truncation, a size beyond the limit.
