@@ -83,26 +83,6 @@ void MaskIniFileSave(IniStore& ini, const MaskSettings& m)
     ini.EndBatch();
 }
 
-QStringList SplitFields(const QString& text)
-{
-    QStringList out;
-    if (text.contains(QLatin1Char('\t')))
-        return text.split(QLatin1Char('\t'));
-    QString cur;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char(',') && !quoted) {
-            out << cur;
-            cur.clear();
-        } else
-            cur += c;
-    }
-    out << cur;
-    return out;
-}
-
 void selectFileTypeStore(
     MaskState& mask, const QStringList& maskExtensionList, const MaskFlags& flags, bool useTyped, const QString& typed)
 {

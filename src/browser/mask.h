@@ -29,9 +29,6 @@ MaskSettings MaskIniFileGet(const IniStore& ini);
 // Writes Mask, Maskchk2 and Ftype.
 void MaskIniFileSave(IniStore& ini, const MaskSettings& m);
 
-// Splits at TABs when the text has any, else at commas outside double quotes; quotes removed.
-QStringList SplitFields(const QString& text);
-
 // Recomputes the extensions, the no-extension pass and whether pictures can pass.
 void selectFileTypeStore(
     MaskState& mask, const QStringList& maskExtensionList, const MaskFlags& flags, bool useTyped, const QString& typed);

@@ -90,7 +90,8 @@ int FolderErrorNoDrive(const QString& path)
     return FolderError(path);
 }
 
-static std::int64_t sizeBelow(const QByteArray& dir)
+// Another file system mounted inside is not counted: it may even hold this folder again.
+static std::int64_t sizeBelow(const QByteArray& dir, dev_t device)
 {
     std::int64_t total = 0;
     DIR* d = ::opendir(dir.constData());
@@ -106,9 +107,10 @@ static std::int64_t sizeBelow(const QByteArray& dir)
         struct stat st;
         if (::lstat(child.constData(), &st) != 0)
             continue;
-        if (S_ISDIR(st.st_mode))
-            total += sizeBelow(child);
-        else if (S_ISREG(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev == device)
+                total += sizeBelow(child, device);
+        } else if (S_ISREG(st.st_mode))
             total += st.st_size;
     }
     ::closedir(d);
@@ -117,7 +119,11 @@ static std::int64_t sizeBelow(const QByteArray& dir)
 
 std::int64_t FolderSize(const QString& folder)
 {
-    return sizeBelow(QFile::encodeName(folder));
+    const QByteArray f = QFile::encodeName(folder);
+    struct stat st;
+    if (::stat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) // the folder itself may be a link
+        return 0;
+    return sizeBelow(f, st.st_dev);
 }
 
 bool MakeFolderOneLevel(const QString& path)

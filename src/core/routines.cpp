@@ -125,4 +125,24 @@ int RoundEven(double v)
     return static_cast<int>(std::nearbyint(v));
 }
 
+QStringList SplitFields(const QString& text)
+{
+    QStringList out;
+    if (text.contains(QLatin1Char('\t')))
+        return text.split(QLatin1Char('\t'));
+    QString cur;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted) {
+            out << cur;
+            cur.clear();
+        } else
+            cur += c;
+    }
+    out << cur;
+    return out;
+}
+
 } // namespace nubo

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QRect;
@@ -28,5 +29,8 @@ double TwipsPerPixelX();
 double TwipsPerPixelY();
 // Real to integer, halves to the even neighbour.
 int RoundEven(double v);
+
+// Splits at TABs when the text has any, else at commas outside double quotes; quotes removed.
+QStringList SplitFields(const QString& text);
 
 } // namespace nubo

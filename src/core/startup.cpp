@@ -98,9 +98,15 @@ bool IsProtectedFolder(const QString& path, const QString& programDir)
     const QString canon = fi.canonicalFilePath();
     if (canon.isEmpty())
         return false;
-    if (canon == QLatin1String("/") || canon == QFileInfo(QDir::homePath()).canonicalFilePath())
+    if (canon == QLatin1String("/"))
         return true;
-    if (!programDir.isEmpty() && canon == QFileInfo(programDir).canonicalFilePath())
+    // Emptying a folder empties every folder inside it: one that holds the home or the program
+    // folder is as protected as they are.
+    auto holds = [&canon](const QString& inner) {
+        const QString c = QFileInfo(inner).canonicalFilePath();
+        return !c.isEmpty() && (c == canon || c.startsWith(canon + QLatin1Char('/')));
+    };
+    if (holds(QDir::homePath()) || (!programDir.isEmpty() && holds(programDir)))
         return true;
     return QStorageInfo(canon).rootPath() == canon;
 }

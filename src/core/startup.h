@@ -24,7 +24,7 @@ void EnsureWorkFolder(const QString& programDir, PicEnvSettings& env);
 QString MissingImagingMessage();
 
 // True when a folder must never be deleted or emptied whole: the root, the home folder,
-// the program folder, or a mount point.
+// the program folder, a folder that holds either of them, or a mount point.
 bool IsProtectedFolder(const QString& path, const QString& programDir = QString());
 // Deletes everything below folder for good, without following links; false on any failure.
 bool RemoveTreeContents(const QString& folder);

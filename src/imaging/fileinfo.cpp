@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nubo {
 
@@ -343,8 +344,13 @@ int EpsHeader(QIODevice* dev, const QByteArray& h, PictureInfo* info)
             double v[4];
             for (int i = 0; i < 4; ++i)
                 v[i] = parts[i].toDouble(&ok[i]);
-            if (ok[0] && ok[1] && ok[2] && ok[3])
-                return Done(info, format, qint64(std::ceil(v[2] - v[0])), qint64(std::ceil(v[3] - v[1])), 24);
+            if (ok[0] && ok[1] && ok[2] && ok[3]) {
+                // Only finite sizes that fit are turned into integers; anything else is no size.
+                const double w = std::ceil(v[2] - v[0]), hh = std::ceil(v[3] - v[1]);
+                if (!(w > 0 && w <= 0x7fffffff && hh > 0 && hh <= 0x7fffffff))
+                    return imgerr::kBadSize;
+                return Done(info, format, qint64(w), qint64(hh), 24);
+            }
         }
     }
     info->format = format;

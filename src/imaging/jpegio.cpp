@@ -30,8 +30,15 @@ void OnError(j_common_ptr cinfo)
 
 void OnMessage(j_common_ptr, int) { }
 
+// What a decode allocates. It belongs to the caller of setjmp, so that an error's longjmp, which
+// skips every destructor on its way, still leaves it to be freed.
+struct DecodeBuffers {
+    QImage image;
+    std::vector<unsigned char> row;
+};
+
 // The source is set by the caller; everything that must outlive a longjmp lives there too.
-int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, QImage* out, QSize* fullSize)
+int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, DecodeBuffers& buffers, QImage* out, QSize* fullSize)
 {
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         return imgerr::kRead;
@@ -62,11 +69,13 @@ int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, QImage* out, QSize* ful
         return imgerr::kNoMemory;
 
     jpeg_start_decompress(&cinfo);
-    QImage img(
+    buffers.image = QImage(
         int(cinfo.output_width), int(cinfo.output_height), gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    QImage& img = buffers.image;
     if (img.isNull())
         return imgerr::kNoMemory;
-    std::vector<unsigned char> row(cmyk ? cinfo.output_width * 4 : 0);
+    std::vector<unsigned char>& row = buffers.row;
+    row.resize(cmyk ? cinfo.output_width * 4 : 0);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
         JSAMPROW dst = cmyk ? row.data() : img.scanLine(y);
@@ -92,6 +101,7 @@ template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QIm
 {
     jpeg_decompress_struct cinfo;
     ErrorMgr err;
+    DecodeBuffers buffers;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
@@ -101,7 +111,7 @@ template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QIm
     }
     jpeg_create_decompress(&cinfo);
     setSource(&cinfo);
-    const int rc = DecodeInto(cinfo, box, out, fullSize);
+    const int rc = DecodeInto(cinfo, box, buffers, out, fullSize);
     jpeg_destroy_decompress(&cinfo);
     return rc;
 }

@@ -7,8 +7,36 @@
 #include <string>
 
 #include <Magick++.h>
+#include <tiffio.h>
 
 namespace nubo {
+
+namespace {
+
+std::mutex& tiffLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void silenceTiff()
+{
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+}
+
+} // namespace
+
+TiffTurn::TiffTurn()
+{
+    tiffLock().lock();
+}
+
+TiffTurn::~TiffTurn()
+{
+    silenceTiff();
+    tiffLock().unlock();
+}
 
 void EnsureMagick()
 {
@@ -21,6 +49,8 @@ void EnsureMagick()
         // Decoding stays in memory: a hostile header must not fill the disk with a pixel cache.
         MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
         MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+        const std::lock_guard<std::mutex> turn(tiffLock());
+        silenceTiff();
     });
 }
 
@@ -60,6 +90,7 @@ QImage ToQImage(Magick::Image& img)
 int MagickDecode(const QByteArray& data, const char* coder, int density, QImage* out)
 {
     EnsureMagick();
+    const TiffTurn turn;
     try {
         Magick::Blob blob(data.constData(), size_t(data.size()));
         Magick::Image img;
@@ -99,6 +130,7 @@ int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* o
     EnsureMagick();
     if (image.isNull())
         return imgerr::kNoBitmap;
+    const TiffTurn turn;
     try {
         const bool alpha = bits == 32;
         const QImage src = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);

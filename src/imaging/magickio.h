@@ -8,6 +8,18 @@ namespace nubo {
 // imaging layer's picture limit.
 void EnsureMagick();
 
+// libtiff has one error handler for the whole process. GraphicsMagick points it at its own,
+// which aborts the program when it runs outside a GraphicsMagick call. A TiffTurn is held
+// around every GraphicsMagick read or write and every other TIFF decode: they take turns, and
+// the handler is silent again when each turn ends.
+class TiffTurn {
+public:
+    TiffTurn();
+    ~TiffTurn();
+    TiffTurn(const TiffTurn&) = delete;
+    TiffTurn& operator=(const TiffTurn&) = delete;
+};
+
 // Decodes the first page with the named coder ("TGA", "PCX" ...). density > 0 renders vector
 // kinds at that many dots an inch. 0 or an imaging error code.
 int MagickDecode(const QByteArray& data, const char* coder, int density, QImage* out);

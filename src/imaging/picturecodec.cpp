@@ -15,6 +15,7 @@
 #include <QImageReader>
 
 #include <mutex>
+#include <optional>
 
 namespace nubo {
 
@@ -27,6 +28,9 @@ int QtDecode(const QByteArray& data, const char* format, QImage* out)
 {
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024))); });
+    std::optional<TiffTurn> turn;
+    if (qstrcmp(format, "tiff") == 0)
+        turn.emplace();
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
@@ -105,8 +109,12 @@ int DecodePictureData(const QByteArray& data, const PictureInfo& info, QImage* o
     case fmt::kTiff:
     case fmt::kTiffJpeg:
         return QtThenMagick(data, "tiff", "TIFF", out);
-    case fmt::kTga: // GraphicsMagick lacks gray with alpha
-        return DecodeTga(data, out) == 0 ? 0 : MagickDecode(data, "TGA", 0, out);
+    case fmt::kTga: { // GraphicsMagick lacks gray with alpha
+        // GraphicsMagick only reads the variants the own reader does not know: a picture too
+        // short for its declared size would have it set up the whole size first.
+        const int rc = DecodeTga(data, out);
+        return rc == imgerr::kSubType || rc == imgerr::kBadBits ? MagickDecode(data, "TGA", 0, out) : rc;
+    }
     case fmt::kPcx:
         return MagickDecode(data, data.startsWith("\xB1\x68\xDE\x3A") ? "DCX" : "PCX", 0, out);
     case fmt::kSun:

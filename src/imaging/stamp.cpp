@@ -123,6 +123,9 @@ int InsertStamp(QByteArray* jpeg, const QImage& picture, QSize size, int stampBi
     ExifData* ed = exif_data_new();
     if (!ed)
         return imgerr::kNoMemory;
+    // Every field goes back as it came: none dropped for being unknown, none "corrected".
+    exif_data_unset_option(ed, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_unset_option(ed, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     if (!payload.isEmpty())
         exif_data_load_data(ed, reinterpret_cast<const unsigned char*>(payload.constData()), unsigned(payload.size()));
 

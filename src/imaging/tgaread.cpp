@@ -75,6 +75,11 @@ int DecodeTga(const QByteArray& d, QImage* out)
 
     const int pb = (depth + 7) / 8;
     const qint64 count = qint64(w) * h;
+    // The fewest bytes that can hold the declared pixels (a packet covers at most 128): a file
+    // shorter than that is refused before anything of its size is allocated.
+    const qint64 fewest = rle ? (count + 127) / 128 * (1 + pb) : count * pb;
+    if (!Has(d, pos, fewest))
+        return imgerr::kRead;
     std::vector<QRgb> px(static_cast<size_t>(count));
     auto colourAt = [&](qint64 at) -> QRgb {
         const auto* p = reinterpret_cast<const uchar*>(d.constData() + at);

@@ -418,6 +418,8 @@ bool RemoveCopiedSource(const TreeCopyResult& copy)
         const QByteArray sb = QFile::encodeName(from), tb = QFile::encodeName(to);
         if (::lstat(sb.constData(), &s) != 0 || ::lstat(tb.constData(), &t) != 0 || S_ISDIR(s.st_mode))
             continue;
+        if (s.st_dev == t.st_dev && s.st_ino == t.st_ino)
+            continue; // the target reaches the source itself (a linked folder): it is the only copy
         if (S_ISREG(s.st_mode) && (!S_ISREG(t.st_mode) || s.st_size != t.st_size))
             continue; // changed since it was copied: keep it
         ::unlink(sb.constData());

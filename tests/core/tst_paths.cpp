@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <sys/mount.h>
 
 using namespace nubo;
 
@@ -83,6 +85,19 @@ private Q_SLOTS:
         QVERIFY(QFile::link(root + "/sub", root + "/loop")); // a link to a folder is not walked
         QCOMPARE(FolderSize(root), 5'000'000'000LL + 1234);
         QCOMPARE(FolderSize(root + "/missing"), 0LL);
+    }
+
+    void folderSizeStaysOnItsFileSystem()
+    {
+        const QString root = test::Home() + "/sized";
+        test::WriteFile(root + "/a.jpg", QByteArray(100, 'a'));
+        QDir().mkpath(root + "/mnt");
+        if (::mount("tmpfs", QFile::encodeName(root + "/mnt").constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("cannot mount a small tmpfs here");
+        auto unmount = qScopeGuard([&] { ::umount(QFile::encodeName(root + "/mnt").constData()); });
+        test::WriteFile(root + "/mnt/b.jpg", QByteArray(1000, 'b'));
+        QCOMPARE(FolderSize(root), 100LL);
+        QCOMPARE(FolderSize(root + "/mnt"), 1000LL);
     }
 
     void numericKeyFilter_data()

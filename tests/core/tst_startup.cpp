@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 using namespace nubo;
 
@@ -197,6 +198,30 @@ private Q_SLOTS:
         QVERIFY(!ClearCache(*app));
         app->settings.env.CacheDir = home;
         QVERIFY(!ClearCache(*app));
+    }
+
+    void cacheNeverClearsFoldersHoldingProtectedOnes()
+    {
+        // A cache folder set to a parent of the program or the home folder would empty them too.
+        test::WriteFile(home + "/up/prog/nubo.ini", "[PicEnv]\n");
+        test::WriteFile(home + "/users/me/photo.jpg", "p");
+        ScriptedPrompter p;
+        AppContext app(p, MakeCoreState(home + "/up/prog", QString()));
+        app.settings.env.CacheDir = home + "/up";
+        QVERIFY(!ClearCache(app));
+        QVERIFY(QFileInfo::exists(home + "/up/prog/nubo.ini"));
+
+        const QByteArray savedHome = qgetenv("HOME");
+        auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+        qputenv("HOME", QFile::encodeName(home + "/users/me"));
+        app.settings.env.CacheDir = home + "/users";
+        QVERIFY(!ClearCache(app));
+        QVERIFY(QFileInfo::exists(home + "/users/me/photo.jpg"));
+        // A folder inside the home folder is no parent of it.
+        app.settings.env.CacheDir = home + "/users/me/cache";
+        test::WriteFile(home + "/users/me/cache/old.jpg", "o");
+        QVERIFY(ClearCache(app));
+        QVERIFY(!QFileInfo::exists(home + "/users/me/cache/old.jpg"));
     }
 
     void aboutTexts()

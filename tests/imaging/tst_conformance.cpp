@@ -2,9 +2,11 @@
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
+#include "imaging/picturecodec.h"
 #include "imaging/surface.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -199,6 +201,58 @@ private Q_SLOTS:
         QCOMPARE(info.format, format);
         QCOMPARE(QSize(info.width, info.height), QSize(width, height));
         QCOMPARE(info.bits, bits);
+    }
+
+    // A bounding box is text: sizes that are not finite or do not fit are refused, not converted.
+    void epsBoundingBox_data()
+    {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("plain") << QByteArray("0 0 100 50") << 0 << QSize(100, 50);
+        QTest::newRow("fraction") << QByteArray("10.5 0 20 7.2") << 0 << QSize(10, 8);
+        QTest::newRow("huge") << QByteArray("0 0 1e300 10") << imgerr::kBadSize << QSize();
+        QTest::newRow("span") << QByteArray("-1e300 0 1e300 10") << imgerr::kBadSize << QSize();
+    }
+    void epsBoundingBox()
+    {
+        QFETCH(QByteArray, box);
+        QFETCH(int, code);
+        QFETCH(QSize, size);
+        QBuffer buf;
+        buf.setData("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: " + box + "\n%%EndComments\n");
+        buf.open(QIODevice::ReadOnly);
+        PictureInfo info;
+        QCOMPARE(ReadPictureHeader(&buf, QStringLiteral("eps"), &info), code);
+        if (code == 0)
+            QCOMPARE(QSize(info.width, info.height), size);
+    }
+
+    // A TGA far too short for its declared size is refused as damaged, without a fallback
+    // reader setting up the whole size first.
+    void tgaTooShortForItsSize_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("raw") << 2;
+        QTest::newRow("run length") << 10;
+    }
+    void tgaTooShortForItsSize()
+    {
+        QFETCH(int, type);
+        QByteArray tga(18, '\0');
+        tga[2] = char(type);
+        tga[12] = char(16000 & 0xFF);
+        tga[13] = char(16000 >> 8);
+        tga[14] = tga[12];
+        tga[15] = tga[13];
+        tga[16] = 24;
+        tga += QByteArray(10, '\x7F');
+        PictureInfo info;
+        info.format = fmt::kTga;
+        info.width = info.height = 16000;
+        QImage img;
+        QCOMPARE(DecodePictureData(tga, info, &img), imgerr::kRead);
+        QVERIFY(img.isNull());
     }
 
     // Bad files end in an error code: unknown content, truncation, a size beyond the limit.

@@ -241,6 +241,26 @@ private Q_SLOTS:
         QCOMPARE(s.Image().size(), QSize(400, 300));
     }
 
+    // Fields the EXIF library has no name for are the camera's too: a new stamp keeps them.
+    void stampKeepsUnknownExifFields()
+    {
+        // IFD0 with one private tag (0xC999, SHORT 0x1234) and nothing else.
+        const QByteArray field("\x99\xC9\x03\x00\x01\x00\x00\x00\x34\x12\x00\x00", 12);
+        const QByteArray tiff = QByteArray("II*\0\x08\0\0\0\x01\0", 10) + field + QByteArray(4, '\0');
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+        const qsizetype len = exif.size() + 2;
+        const QByteArray app1 = QByteArray("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + exif;
+        const QByteArray jpeg = JpegBytes(QSize(64, 48));
+        QByteArray data = jpeg.left(2) + app1 + jpeg.mid(2);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QCOMPARE(InsertStamp(&data, picture, QSize(32, 24), 24), 0);
+        QVERIFY(data.contains(field.left(10)));
+        QImage stamp;
+        QCOMPARE(ReadStampFromJpeg(data, &stamp), 0);
+        QCOMPARE(stamp.size(), QSize(32, 24));
+    }
+
     void saveWithStamp()
     {
         ImageSurface s;

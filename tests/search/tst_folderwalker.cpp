@@ -197,6 +197,23 @@ private Q_SLOTS:
         QCOMPARE(readAll(w + "/src/a.jpg"), QByteArray("a"));
     }
 
+    void moveTreeThroughLinkedTargetKeepsSource()
+    {
+        // The target already holds the source's subfolder as a link: every "copy" below it is
+        // the source file itself, which therefore must stay.
+        test::WriteFile(w + "/src/a.jpg", "a");
+        test::WriteFile(w + "/src/sub/b.jpg", "b");
+        QDir().mkpath(w + "/dst/src");
+        QVERIFY(QFile::link(w + "/src/sub", w + "/dst/src/sub"));
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        const TreeCopyResult r = CopyFolderTree(*app, w + "/src", w + "/dst");
+        RemoveCopiedSource(r);
+        QCOMPARE(readAll(w + "/src/sub/b.jpg"), QByteArray("b"));
+        QCOMPARE(readAll(w + "/dst/src/a.jpg"), QByteArray("a"));
+        QVERIFY(!QFileInfo::exists(w + "/src/a.jpg"));
+    }
+
     void copyTreeStopKeepsCopied()
     {
         for (int i = 0; i < 4; ++i)

@@ -40,6 +40,47 @@ bool samePath(const QString& a, const QString& b)
 {
     return WithoutTrailingSlash(a.trimmed()) == WithoutTrailingSlash(b.trimmed());
 }
+
+enum class Overwrite { Skip, Stop, Yes };
+
+// The question before an existing target is replaced; with several files a Yes is followed by
+// the question for all of them, whose Yes answers every later one.
+Overwrite askOverwrite(AppContext& app, const QString& question, Buttons buttons, int count, bool& yesToAll)
+{
+    if (yesToAll)
+        return Overwrite::Yes;
+    const Answer a = app.prompter.Ask(question, buttons, Icon::Exclamation, QString());
+    if (a == Answer::Cancel && buttons == Buttons::YesNoCancel)
+        return Overwrite::Stop;
+    if (a != Answer::Yes)
+        return Overwrite::Skip;
+    if (count > 1) {
+        const Answer all = app.prompter.Ask(
+            QStringLiteral("全て上書きしてもよろしいですか？"), Buttons::YesNoCancel, Icon::Exclamation, QString());
+        if (all == Answer::Cancel)
+            return Overwrite::Stop;
+        if (all == Answer::Yes)
+            yesToAll = true;
+    }
+    return Overwrite::Yes;
+}
+
+enum class Outcome { Done, Failed, Stop };
+
+// A full disk ends the whole operation; any other failure is shown (a file that did not arrive
+// is never passed over in silence) and the next file is tried.
+Outcome reportOutcome(AppContext& app, int err)
+{
+    if (err == ErrDiskFull) {
+        app.prompter.Message(diskFullMessage());
+        return Outcome::Stop;
+    }
+    if (err) {
+        showError(app, err);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
 } // namespace
 
 int FileRows::SelectedCount() const
@@ -184,31 +225,19 @@ bool CopySelectedFiles(AppContext& app, const FileRows& rows, int count, const F
         const QString target = JoinPath(copyDir, name);
         bool overwrite = false;
         if (existsNoFollow(target)) {
-            if (!yesToAll) {
-                if (app.prompter.Ask(target + QStringLiteral("を上書きしてもよろしいですか？"), Buttons::YesNo,
-                        Icon::Exclamation, QString())
-                    != Answer::Yes)
-                    continue;
-                if (count > 1) {
-                    const Answer all = app.prompter.Ask(QStringLiteral("全て上書きしてもよろしいですか？"),
-                        Buttons::YesNoCancel, Icon::Exclamation, QString());
-                    if (all == Answer::Cancel)
-                        break;
-                    if (all == Answer::Yes)
-                        yesToAll = true;
-                }
-            }
+            const Overwrite o = askOverwrite(
+                app, target + QStringLiteral("を上書きしてもよろしいですか？"), Buttons::YesNo, count, yesToAll);
+            if (o == Overwrite::Stop)
+                break;
+            if (o == Overwrite::Skip)
+                continue;
             overwrite = true;
         }
-        const int err = CopyFileSafely(source, target, overwrite, writer);
-        if (err == ErrDiskFull) {
-            app.prompter.Message(diskFullMessage());
+        const Outcome done = reportOutcome(app, CopyFileSafely(source, target, overwrite, writer));
+        if (done == Outcome::Stop)
             break;
-        }
-        if (err) {
-            showError(app, err); // a file that did not arrive is never passed over in silence
+        if (done == Outcome::Failed)
             continue;
-        }
         overwritten = overwritten || overwrite;
     }
     return overwritten && samePath(copyDir, rows.listFolder);
@@ -228,33 +257,19 @@ bool MoveSelectedFiles(AppContext& app, const FileRows& rows, int count, const F
         if (existsNoFollow(target)) {
             if (SameFile(source, target))
                 continue; // moving a file onto itself would only risk it
-            if (!yesToAll) {
-                const Answer a = app.prompter.Ask(
-                    QStringLiteral("上書きしてもよろしいですか？"), Buttons::YesNoCancel, Icon::Exclamation, QString());
-                if (a == Answer::Cancel)
-                    break;
-                if (a != Answer::Yes)
-                    continue;
-                if (count > 1) {
-                    const Answer all = app.prompter.Ask(QStringLiteral("全て上書きしてもよろしいですか？"),
-                        Buttons::YesNoCancel, Icon::Exclamation, QString());
-                    if (all == Answer::Cancel)
-                        break;
-                    if (all == Answer::Yes)
-                        yesToAll = true;
-                }
-            }
+            const Overwrite o = askOverwrite(
+                app, QStringLiteral("上書きしてもよろしいですか？"), Buttons::YesNoCancel, count, yesToAll);
+            if (o == Overwrite::Stop)
+                break;
+            if (o == Overwrite::Skip)
+                continue;
             overwrite = true;
         }
-        const int err = MoveFileSafely(source, target, overwrite, writer);
-        if (err == ErrDiskFull) {
-            app.prompter.Message(diskFullMessage());
+        const Outcome done = reportOutcome(app, MoveFileSafely(source, target, overwrite, writer));
+        if (done == Outcome::Stop)
             break;
-        }
-        if (err) {
-            showError(app, err);
+        if (done == Outcome::Failed)
             continue;
-        }
         DeleteCacheFileOf(app, source);
         moved = true;
     }
