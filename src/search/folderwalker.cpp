@@ -22,59 +22,70 @@ namespace nubo {
 
 namespace {
 
-bool matchFrom(const QString& name, qsizetype n, const QString& pat, qsizetype p, bool like, Qt::CaseSensitivity cs)
+// One token of a pattern (not "*") against one character. Sets next to the token's end; false on
+// a mismatch. An unclosed bracket list matches nothing.
+bool matchToken(QChar ch, const QString& pat, qsizetype p, bool like, Qt::CaseSensitivity cs, qsizetype* next)
 {
-    while (p < pat.size()) {
-        const QChar c = pat[p];
-        if (c == QLatin1Char('*')) {
+    const QChar c = pat[p];
+    *next = p + 1;
+    if (c == QLatin1Char('?'))
+        return true;
+    if (like && c == QLatin1Char('#'))
+        return ch.isDigit();
+    if (like && c == QLatin1Char('[')) {
+        const qsizetype close = pat.indexOf(QLatin1Char(']'), p + 1);
+        if (close < 0)
+            return false;
+        QStringView list = QStringView(pat).mid(p + 1, close - p - 1);
+        bool negate = false;
+        if (list.startsWith(QLatin1Char('!'))) {
+            negate = true;
+            list = list.mid(1);
+        }
+        bool in = false;
+        for (qsizetype i = 0; i < list.size() && !in; ++i) {
+            if (i + 2 < list.size() && list[i + 1] == QLatin1Char('-')) {
+                in = list[i] <= ch && ch <= list[i + 2];
+                i += 2;
+            } else {
+                in = list[i] == ch;
+            }
+        }
+        *next = close + 1;
+        return in != negate;
+    }
+    return QString::compare(QString(c), QString(ch), cs) == 0;
+}
+
+// Every token but "*" takes exactly one character, so on a mismatch only the last "*" needs to take
+// one character more: the match stays linear in practice instead of backtracking without end on
+// patterns such as "*a*a*a*b".
+bool matchFrom(const QString& name, const QString& pat, bool like, Qt::CaseSensitivity cs)
+{
+    qsizetype n = 0, p = 0;
+    qsizetype starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && pat[p] == QLatin1Char('*')) {
             while (p < pat.size() && pat[p] == QLatin1Char('*'))
                 ++p;
-            if (p == pat.size())
-                return true;
-            for (qsizetype k = n; k <= name.size(); ++k)
-                if (matchFrom(name, k, pat, p, like, cs))
-                    return true;
-            return false;
+            starP = p;
+            starN = n;
+            continue;
         }
-        if (n >= name.size())
-            return false;
-        const QChar ch = name[n];
-        if (c == QLatin1Char('?')) {
-            ++p;
-        } else if (like && c == QLatin1Char('#')) {
-            if (!ch.isDigit())
-                return false;
-            ++p;
-        } else if (like && c == QLatin1Char('[')) {
-            const qsizetype close = pat.indexOf(QLatin1Char(']'), p + 1);
-            if (close < 0)
-                return false; // an unclosed list matches nothing
-            QStringView list = QStringView(pat).mid(p + 1, close - p - 1);
-            bool negate = false;
-            if (list.startsWith(QLatin1Char('!'))) {
-                negate = true;
-                list = list.mid(1);
-            }
-            bool in = false;
-            for (qsizetype i = 0; i < list.size() && !in; ++i) {
-                if (i + 2 < list.size() && list[i + 1] == QLatin1Char('-')) {
-                    in = list[i] <= ch && ch <= list[i + 2];
-                    i += 2;
-                } else {
-                    in = list[i] == ch;
-                }
-            }
-            if (in == negate)
-                return false;
-            p = close + 1;
-        } else {
-            if (QString::compare(QString(c), QString(ch), cs) != 0)
-                return false;
-            ++p;
+        qsizetype next = p;
+        if (p < pat.size() && matchToken(name[n], pat, p, like, cs, &next)) {
+            p = next;
+            ++n;
+            continue;
         }
-        ++n;
+        if (starP < 0)
+            return false;
+        p = starP;
+        n = ++starN;
     }
-    return n == name.size();
+    while (p < pat.size() && pat[p] == QLatin1Char('*'))
+        ++p;
+    return p == pat.size();
 }
 
 struct Listing {
@@ -143,7 +154,7 @@ bool LikeMatch(const QString& name, const QString& pattern)
 {
     if (pattern.isEmpty())
         return false;
-    return matchFrom(name, 0, pattern, 0, true, Qt::CaseSensitive);
+    return matchFrom(name, pattern, true, Qt::CaseSensitive);
 }
 
 bool WildcardMatch(const QString& name, const QString& pattern)
@@ -151,7 +162,7 @@ bool WildcardMatch(const QString& name, const QString& pattern)
     const QString p = pattern.trimmed();
     if (p == QLatin1String("*.*"))
         return true;
-    return !p.isEmpty() && matchFrom(name, 0, p, 0, false, Qt::CaseInsensitive);
+    return !p.isEmpty() && matchFrom(name, p, false, Qt::CaseInsensitive);
 }
 
 QDate ParseShortDate(const QString& text)

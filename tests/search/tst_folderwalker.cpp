@@ -71,6 +71,13 @@ private Q_SLOTS:
                                        << "" << false;
         QTest::newRow("unclosed list") << "[a"
                                        << "[a" << false;
+        QTest::newRow("star retries") << "abcbcd.jpg"
+                                      << "a*bcd*.jpg" << true;
+        QTest::newRow("star with list") << "x12y3.png"
+                                        << "*[0-9]y#.png" << true;
+        // Backtracking into every star would not finish on this one.
+        QTest::newRow("many stars") << QString(200, QLatin1Char('a'))
+                                    << "*a*a*a*a*a*a*a*a*a*a*a*b" << false;
     }
     void like()
     {
