@@ -227,7 +227,7 @@ void FileCommands::fileRename()
     const FileRows rows = rowsOf(host_);
     QStringList old;
     for (const QString& n : rows.SelectedNames())
-        old << n.trimmed();
+        old << n;
     RenameDlg dlg(app_, host_.Window());
     dlg.setWindowTitle(QStringLiteral("ﾌｧｲﾙ名の変更"));
     dlg.Label1[0]->setText(QStringLiteral("旧ﾌｧｲﾙ名"));

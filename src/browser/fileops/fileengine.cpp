@@ -166,7 +166,7 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, int count, Operation
     const qsizetype total = rows.names.size();
     for (qsizetype r = 0; r < total && !stop; ++r) {
         const bool selected = r < rows.selected.size() && rows.selected[r];
-        const QString name = rows.names[r].trimmed();
+        const QString name = rows.names[r];
         const QString path = JoinPath(rows.listFolder, name);
         if (selected && existsNoFollow(path)) {
             bool doDelete = yesToAll;
@@ -220,7 +220,7 @@ bool CopySelectedFiles(AppContext& app, const FileRows& rows, int count, const F
         return false;
     bool yesToAll = false, overwritten = false;
     for (const QString& n : rows.SelectedNames()) {
-        const QString name = n.trimmed();
+        const QString& name = n;
         const QString source = JoinPath(rows.listFolder, name);
         const QString target = JoinPath(copyDir, name);
         bool overwrite = false;
@@ -250,7 +250,7 @@ bool MoveSelectedFiles(AppContext& app, const FileRows& rows, int count, const F
         return false;
     bool yesToAll = false, moved = false;
     for (const QString& n : rows.SelectedNames()) {
-        const QString name = n.trimmed();
+        const QString& name = n;
         const QString source = JoinPath(rows.listFolder, name);
         const QString target = JoinPath(copyDir, name);
         bool overwrite = false;
@@ -395,7 +395,7 @@ int RenameFiles(
 {
     int renamed = 0;
     for (qsizetype i = 0; i < oldNames.size(); ++i) {
-        const QString old = oldNames[i].trimmed();
+        const QString& old = oldNames[i];
         const QString typed = i < renameNew.size() ? renameNew[i].trimmed() : old;
         const QString fresh = RenamePatternName(pattern, old, int(i + 1), typed).trimmed();
         if (fresh.isEmpty() || fresh == old || fresh.contains(QLatin1Char('/')) || fresh == QLatin1String(".")

@@ -13,7 +13,7 @@ class IniStore;
 // The rows of the main window's list as the file engines see them.
 struct FileRows {
     QString listFolder; // folder of the listed files
-    QStringList names; // every row's trimmed name, in list order
+    QStringList names; // every row's name as the file system spells it (blanks are part of a name)
     QList<bool> selected; // per row
     int SelectedCount() const;
     QStringList SelectedNames() const;

@@ -205,6 +205,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(home + "/cache" + src + "/a.jpg"));
     }
 
+    void namesKeepTheirBlanks()
+    {
+        // " x.jpg" and "x.jpg" are two files: acting on one must never reach the other.
+        test::WriteFile(src + "/ x.jpg", "blank");
+        test::WriteFile(src + "/x.jpg", "plain");
+        ScriptedPrompter p;
+        p.ExpectAsk(" x.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        auto app = makeApp(p);
+        QVERIFY(ImageFileDelete(*app, rowsOf({ " x.jpg", "x.jpg" }, { true, false }), 1));
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(entries(src), QStringList({ "x.jpg" }));
+        QCOMPARE(readAll(src + "/x.jpg"), QByteArray("plain"));
+        QCOMPARE(readAll(trash + "/ x.jpg"), QByteArray("blank"));
+    }
+
     void deleteYesToAll()
     {
         for (const char* n : { "a.jpg", "b.jpg" })
