@@ -73,11 +73,6 @@ bool FolderMayHoldSystemMarks(const QString& folder)
         >= 0;
 }
 
-bool HasSystemAttribute(const QString& path)
-{
-    return (dosAttributes(QFile::encodeName(path)) & 4) != 0;
-}
-
 QStringList ReadFolderNames(const QString& folder, int listAttributes, int* error)
 {
     QStringList names;

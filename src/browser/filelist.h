@@ -35,8 +35,6 @@ void FillEntryDetails(FileListEntry& e, const QString& folder);
 int FileAttributes(const QString& path);
 // Whether files of a folder can carry system marks worth a query per file.
 bool FolderMayHoldSystemMarks(const QString& folder);
-// Whether the file carries the system mark of files copied from Windows shares.
-bool HasSystemAttribute(const QString& path);
 
 // Lists a folder into the state through the mask (steps of a rebuild that need no window):
 // resets the list, reads details when `details`, shows progress above the threshold (never
