@@ -128,10 +128,17 @@ DrvView::DrvView(AppContext& app, QWidget* parent)
     dirMain_->setUniformRowHeights(true);
     connect(dirMain_, &QTreeView::clicked, this, &DrvView::treeClicked);
     // Folders load in the background: keep the shown folder in sight as its parents arrive.
-    connect(dirModel_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (treePath_.startsWith(loaded))
-            dirMain_->scrollTo(dirMain_->currentIndex());
-    });
+    // Folders load and sort in the background, moving rows after the folder shown was marked: keep
+    // it in sight while its parents arrive, for a moment after the program put it there.
+    const auto keepShownFolderInSight = [this] {
+        if (!treeShown_.isValid() || treeShown_.elapsed() > 3000)
+            return;
+        const QModelIndex idx = dirModel_->index(treePath_);
+        if (idx.isValid() && dirMain_->currentIndex() == idx)
+            dirMain_->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+    };
+    connect(dirModel_, &QFileSystemModel::directoryLoaded, this, keepShownFolderInSight);
+    connect(dirModel_, &QAbstractItemModel::layoutChanged, this, keepShownFolderInSight);
     connect(dirMain_, &QTreeView::activated, this, [this](const QModelIndex& i) {
         if (!app_.settings.select.DirClick)
             setTreePath(dirModel_->filePath(i));
@@ -776,7 +783,8 @@ void DrvView::selectTreeItem(const QString& path)
         for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
             dirMain_->expand(p);
         dirMain_->setCurrentIndex(idx);
-        dirMain_->scrollTo(idx);
+        dirMain_->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+        treeShown_.start();
     }
 }
 

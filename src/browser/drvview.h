@@ -3,6 +3,7 @@
 #include "browser/fileops/filecommands.h"
 #include "browser/mainrules.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -166,6 +167,7 @@ private:
     QTreeView* dirMain_ = nullptr;
     QFileSystemModel* dirModel_ = nullptr;
     QString treePath_;
+    QElapsedTimer treeShown_; // since the folder was last put in the tree by the program
     QListView* list0_ = nullptr;
     QTreeView* list1_ = nullptr;
     FileListModel* model_[2] = {};
