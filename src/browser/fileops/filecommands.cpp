@@ -87,7 +87,7 @@ void FileCommands::DeleteCommand()
             return;
         BusyCursor busy;
         Progress progress(host_.Window());
-        ImageFileDelete(app_, rows, count, &progress);
+        ImageFileDelete(app_, rows, &progress);
         host_.RebuildList();
         return;
     }
@@ -131,7 +131,7 @@ void FileCommands::CopyCommand()
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
-    if (CopySelectedFiles(app_, rows, count))
+    if (CopySelectedFiles(app_, rows))
         host_.RebuildList();
 }
 
@@ -157,7 +157,7 @@ void FileCommands::MoveCommand()
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
-    if (MoveSelectedFiles(app_, rows, count))
+    if (MoveSelectedFiles(app_, rows))
         host_.RebuildList();
 }
 

@@ -155,8 +155,9 @@ int MakeFolderPath(const QString& path)
     return FolderError(path.trimmed());
 }
 
-bool ImageFileDelete(AppContext& app, const FileRows& rows, int count, OperationProgress* progress)
+bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress)
 {
+    const int count = rows.SelectedCount();
     if (progress) {
         progress->Open(QStringLiteral("ファイルを削除中...."));
         progress->SetPercent(0);
@@ -213,8 +214,9 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, int count, Operation
     return deleted;
 }
 
-bool CopySelectedFiles(AppContext& app, const FileRows& rows, int count, const FileWriter& writer)
+bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer)
 {
+    const int count = rows.SelectedCount();
     const QString copyDir = app.settings.env.CopyDir.trimmed();
     if (copyDir.isEmpty())
         return false;
@@ -243,8 +245,9 @@ bool CopySelectedFiles(AppContext& app, const FileRows& rows, int count, const F
     return overwritten && samePath(copyDir, rows.listFolder);
 }
 
-bool MoveSelectedFiles(AppContext& app, const FileRows& rows, int count, const FileWriter& writer)
+bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer)
 {
+    const int count = rows.SelectedCount();
     const QString copyDir = app.settings.env.CopyDir.trimmed();
     if (copyDir.isEmpty())
         return false;

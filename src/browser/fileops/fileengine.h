@@ -43,13 +43,13 @@ void DeleteCacheFileOf(AppContext& app, const QString& picturePath);
 int MakeFolderPath(const QString& path);
 
 // Asks and deletes the selected rows (to the trash); true when anything was deleted.
-bool ImageFileDelete(AppContext& app, const FileRows& rows, int count, OperationProgress* progress = nullptr);
+bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress = nullptr);
 // Copies the selected rows into CopyDir, asking before overwriting; true when the list must be rebuilt.
 bool CopySelectedFiles(
-    AppContext& app, const FileRows& rows, int count, const FileWriter& writer = FileWriter::System());
+    AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System());
 // Moves the selected rows into CopyDir; true when anything was moved.
 bool MoveSelectedFiles(
-    AppContext& app, const FileRows& rows, int count, const FileWriter& writer = FileWriter::System());
+    AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System());
 
 // Mode 0 empties a cache folder for good and leaves it in place (protected folders are
 // refused); mode 1 deletes the cache files of the given pictures. False on any failure.

@@ -198,7 +198,7 @@ private Q_SLOTS:
             .ExpectAsk("c.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
             .ExpectAsk("全て削除してもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Cancel);
         auto app = makeApp(p);
-        QVERIFY(ImageFileDelete(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, false, true }), 2));
+        QVERIFY(ImageFileDelete(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, false, true })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(src), QStringList({ "b.jpg", "c.jpg" }));
         QCOMPARE(readAll(trash + "/a.jpg"), QByteArray("a.jpg")); // the user can take it back
@@ -213,7 +213,7 @@ private Q_SLOTS:
         ScriptedPrompter p;
         p.ExpectAsk(" x.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
         auto app = makeApp(p);
-        QVERIFY(ImageFileDelete(*app, rowsOf({ " x.jpg", "x.jpg" }, { true, false }), 1));
+        QVERIFY(ImageFileDelete(*app, rowsOf({ " x.jpg", "x.jpg" }, { true, false })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(src), QStringList({ "x.jpg" }));
         QCOMPARE(readAll(src + "/x.jpg"), QByteArray("plain"));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         p.ExpectAsk("a.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
             .ExpectAsk("全て削除してもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Yes);
         auto app = makeApp(p);
-        QVERIFY(ImageFileDelete(*app, rowsOf({ "a.jpg", "b.jpg" }, { true, true }), 2));
+        QVERIFY(ImageFileDelete(*app, rowsOf({ "a.jpg", "b.jpg" }, { true, true })));
         NUBO_VERIFY_SCRIPT(p);
         QVERIFY(entries(src).isEmpty());
         QCOMPARE(entries(trash), QStringList({ "a.jpg", "b.jpg" }));
@@ -245,7 +245,7 @@ private Q_SLOTS:
             .ExpectMessage("パス名が無効です.\r\n\r\n", "ファイルの削除");
         auto app = makeApp(p);
         app->ops.OperationCode = 21;
-        QVERIFY(!ImageFileDelete(*app, rowsOf({ "a.jpg" }, { true }), 1));
+        QVERIFY(!ImageFileDelete(*app, rowsOf({ "a.jpg" }, { true })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(src + "/a.jpg"), QByteArray("a"));
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
             .ExpectAsk(dst + "/b.jpgを上書きしてもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
             .ExpectAsk("全て上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::No);
         auto app = makeApp(p);
-        QVERIFY(!CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), 3));
+        QVERIFY(!CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(dst + "/a.jpg"), QByteArray("old a"));
         QCOMPARE(readAll(dst + "/b.jpg"), QByteArray("new b"));
@@ -286,7 +286,7 @@ private Q_SLOTS:
         p.ExpectAsk(dst + "/a.jpgを上書きしてもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
             .ExpectAsk("全て上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Cancel);
         auto app = makeApp(p);
-        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg" }, { true, true }), 2);
+        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg" }, { true, true }));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(dst), QStringList({ "a.jpg" }));
         QCOMPARE(readAll(dst + "/a.jpg"), QByteArray("old a"));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         p.ExpectAsk(src + "/a.jpgを上書きしてもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
         auto app = makeApp(p);
         app->settings.env.CopyDir = src + "/";
-        QVERIFY(CopySelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), 1));
+        QVERIFY(CopySelectedFiles(*app, rowsOf({ "a.jpg" }, { true })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(src + "/a.jpg"), QByteArray("same"));
         QCOMPARE(entries(src), QStringList({ "a.jpg" }));
@@ -317,7 +317,7 @@ private Q_SLOTS:
             .ExpectAsk("全て上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Yes)
             .ExpectMessage(kDiskFull);
         auto app = makeApp(p);
-        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), 3, fullAfter(100000));
+        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), fullAfter(100000));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(dst), QStringList({ "a.jpg", "b.jpg" })); // no partial or temporary file
         QCOMPARE(readAll(dst + "/b.jpg"), QByteArray("old b"));
@@ -331,7 +331,7 @@ private Q_SLOTS:
         const ino_t ino = inodeOf(src + "/a.jpg");
         ScriptedPrompter p;
         auto app = makeApp(p);
-        QVERIFY(MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), 1));
+        QVERIFY(MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(inodeOf(dst + "/a.jpg"), ino);
         QVERIFY(!QFileInfo::exists(src + "/a.jpg"));
@@ -346,7 +346,7 @@ private Q_SLOTS:
         ScriptedPrompter p;
         p.ExpectAsk("上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Cancel);
         auto app = makeApp(p);
-        QVERIFY(MoveSelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), 3));
+        QVERIFY(MoveSelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true })));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(src), QStringList({ "b.jpg", "c.jpg" }));
         QCOMPARE(entries(dst), QStringList({ "a.jpg", "b.jpg" }));
@@ -371,7 +371,7 @@ private Q_SLOTS:
             .ExpectAsk("全て上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::No);
         auto app = makeApp(p);
         app->settings.env.CopyDir = other.path();
-        QVERIFY(MoveSelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg" }, { true, true }), 2));
+        QVERIFY(MoveSelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg" }, { true, true })));
         NUBO_VERIFY_SCRIPT(p);
         QVERIFY(entries(src).isEmpty());
         QCOMPARE(readAll(other.path() + "/a.jpg"), QByteArray(300000, 'a'));
@@ -389,7 +389,7 @@ private Q_SLOTS:
         p.ExpectMessage(kDiskFull);
         auto app = makeApp(p);
         app->settings.env.CopyDir = other.path();
-        QVERIFY(!MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), 1, fullAfter(1000)));
+        QVERIFY(!MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), fullAfter(1000)));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(src + "/a.jpg"), QByteArray(300000, 'a'));
         QVERIFY(entries(other.path()).isEmpty());
@@ -410,7 +410,7 @@ private Q_SLOTS:
         p.ExpectMessage(kDiskFull);
         auto app = makeApp(p);
         app->settings.env.CopyDir = mnt;
-        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), 3);
+        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(mnt), QStringList({ "a.jpg" }));
         QCOMPARE(readAll(mnt + "/a.jpg"), QByteArray(100000, 'a'));
@@ -420,7 +420,7 @@ private Q_SLOTS:
         q.ExpectMessage(kDiskFull);
         auto app2 = makeApp(q);
         app2->settings.env.CopyDir = mnt;
-        QVERIFY(!MoveSelectedFiles(*app2, rowsOf({ "a.jpg", "b.jpg" }, { false, true }), 1));
+        QVERIFY(!MoveSelectedFiles(*app2, rowsOf({ "a.jpg", "b.jpg" }, { false, true })));
         NUBO_VERIFY_SCRIPT(q);
         QCOMPARE(readAll(src + "/b.jpg"), QByteArray(400000, 'b'));
         QCOMPARE(entries(mnt), QStringList({ "a.jpg" }));
