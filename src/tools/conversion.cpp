@@ -93,6 +93,28 @@ int ConversionFormatIndex(const QString& entry)
     return -1;
 }
 
+bool FindConversionCode(int code, int* formatIndex, int* flavorIndex, int* bits1Only)
+{
+    const QList<ConvFormat>& t = ConversionFormats();
+    for (int i = 0; i < t.size(); ++i) {
+        *bits1Only = 0;
+        if (t[i].code1Bit == code)
+            *bits1Only = 1;
+        for (int k = 0; k < t[i].flavors.size(); ++k)
+            if (t[i].flavors[k].code == code) {
+                *formatIndex = i;
+                *flavorIndex = k;
+                return true;
+            }
+        if ((t[i].code != 0 && t[i].code == code) || *bits1Only) {
+            *formatIndex = i;
+            *flavorIndex = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringList QualityPresetNames(int formatIndex, int bits)
 {
     if (!Valid(formatIndex) || ConversionFormats()[formatIndex].quality == QualityKind::None)

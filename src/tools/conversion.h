@@ -53,6 +53,9 @@ const QList<ConvFormat>& ConversionFormats();
 // The row of a format entry's text, or -1.
 int ConversionFormatIndex(const QString& entry);
 
+// The row and 圧縮形式 entry that save with a format code; false for a code no row writes.
+bool FindConversionCode(int code, int* formatIndex, int* flavorIndex, int* bits1Only);
+
 // The quality presets offered for a format at a depth: the ten presets ending in "ｶｽﾀﾑ", or
 // "LEAD_0" and "LEAD_1" for "LEAD" at 1 bit; empty for formats without quality.
 QStringList QualityPresetNames(int formatIndex, int bits);
