@@ -1,6 +1,6 @@
 #include "tools/convertjob.h"
 
-#include "browser/fileops/safecopy.h"
+#include "fileops/safecopy.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "imaging/imagingerrors.h"
