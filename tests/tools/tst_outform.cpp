@@ -278,6 +278,31 @@ private Q_SLOTS:
         NUBO_VERIFY_SCRIPT(p);
     }
 
+    // The loading service shows GIF pictures as a gray placeholder; the conversion writes the picture.
+    void gifIsConvertedNotItsPlaceholder()
+    {
+        NUBO_TESTDATA_PATH(gif, "images/hopper.gif");
+        const QString d = folder();
+        QFile::copy(gif, d + "/h.gif");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        app->imaging.NoticeSwitches = { false, false };
+        OutForm f(*app, { d + "/h.gif" });
+        int shown = 0;
+        QStringList titles;
+        answerCompletion(f, &shown, &titles, false);
+        choose(f, QStringLiteral("PNG"));
+        QTest::mouseClick(f.cmdOk, Qt::LeftButton);
+        QCOMPARE(shown, 1);
+        QImage back(d + "/h.png");
+        QSet<QRgb> colours;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x)
+                colours.insert(back.pixel(x, y));
+        QVERIFY2(colours.size() > 100, qPrintable(QString::number(colours.size())));
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
     void referenceAsksThenConverts()
     {
         const QString d = folder();

@@ -282,7 +282,21 @@ void OutForm::Next()
 void OutForm::loadAndDescribe(const QString& path)
 {
     int result = 0;
-    const int rc = LoadPictureToSurface(app_, surface_, path, QString(), &result);
+    int rc = LoadPictureToSurface(app_, surface_, path, QString(), &result);
+    // The loading service shows some kinds (GIF, Photoshop files with transparency, damaged
+    // files) as a gray placeholder; a conversion must never write that over a picture.
+    loadError_ = 0;
+    const int kind = surface_.InfoFormat();
+    if (rc != 0 || !surface_.HasBitmap() || kind == fmt::kGif || kind == fmt::kPsd) {
+        ImageSurface real;
+        const int realRc = real.Load(path);
+        if (realRc == 0) {
+            surface_ = real;
+            rc = 0;
+        } else {
+            loadError_ = rc != 0 ? rc : realRc;
+        }
+    }
     if (surface_.HasBitmap()) {
         const QSize fit = FitPreview(previewBox(), surface_.BitmapWidth(), surface_.BitmapHeight());
         showPreview(surface_.Image().scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -298,9 +312,14 @@ void OutForm::loadAndDescribe(const QString& path)
             describe(surface_.BitmapWidth(), surface_.BitmapHeight(), surface_.BitmapBits(),
                 ext == QLatin1String("ico") ? fmt::kIcon : fmt::kMag);
     }
-    if (rc != 0)
-        app_.prompter.Message(
-            ImagingErrorMessage(rc) + QStringLiteral("\n\nﾌｧｲﾙ名: ") + path, Caption(), Icon::Exclamation);
+    if (loadError_ != 0)
+        showLoadError(loadError_, path);
+}
+
+void OutForm::showLoadError(int code, const QString& path)
+{
+    app_.prompter.Message(
+        ImagingErrorMessage(code) + QStringLiteral("\n\nﾌｧｲﾙ名: ") + path, Caption(), Icon::Exclamation);
 }
 
 void OutForm::showPreview(const QImage& image)
@@ -470,6 +489,10 @@ bool OutForm::convertPicture(const QString& target)
 {
     if (target.isEmpty())
         return false;
+    if (loadError_ != 0 || !surface_.HasBitmap()) {
+        showLoadError(loadError_ != 0 ? loadError_ : imgerr::kNoBitmap, currentPath_);
+        return false;
+    }
     BusyCursor busy;
     clampedQuality();
     const SaveParams p = TakeSaveParams(choices());
@@ -574,8 +597,7 @@ void OutForm::itemDone(const ConvItemResult& r)
             optBit[bits_]->setChecked(true);
     }
     if (r.loadError != 0) {
-        const QString text = ImagingErrorMessage(r.loadError) + QStringLiteral("\n\nﾌｧｲﾙ名: ") + r.source;
-        post([this, text] { app_.prompter.Message(text, Caption(), Icon::Exclamation); });
+        post([this, code = r.loadError, path = r.source] { showLoadError(code, path); });
     } else if (r.saveError != 0) {
         post([this, code = r.saveError, target = r.target] { showSaveError(code, target); });
     } else if (r.trashError != 0) {

@@ -94,6 +94,7 @@ private:
     QString resolvedTarget(const QString& text) const;
     bool convertPicture(const QString& target);
     void showSaveError(int code, const QString& target);
+    void showLoadError(int code, const QString& path);
     void itemDone(const ConvItemResult& r);
     void serialFinished(bool stopped);
     void setBusy(bool busy);
@@ -109,6 +110,7 @@ private:
     bool addImageChoice_ = false;
     QSize stampSize_;
     int stampBits_ = 0;
+    int loadError_ = 0; // the shown picture could not be decoded: nothing to convert
     QString currentPath_;
     ImageSurface surface_;
     CompletionNotice notice_;
