@@ -96,6 +96,11 @@ public:
     // Opens the catalog once its list is ready (the window half of the catalog opening).
     using CatalogOpener = std::function<void()>;
     void SetCatalogOpener(CatalogOpener f);
+    // Opens the conversion window on the selected rows of a folder; true when it was opened
+    // (the list is rebuilt afterwards).
+    using ConversionOpener
+        = std::function<bool(const QString& folder, const QStringList& names, const QList<bool>& selected)>;
+    void SetConversionOpener(ConversionOpener f);
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
@@ -178,6 +183,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
+    ConversionOpener conversionOpener_;
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;
