@@ -1,6 +1,6 @@
 #include "catalog/catalogoptions.h"
 
-#include "browser/fileops/fileengine.h"
+#include "fileops/fileengine.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/inistore.h"

@@ -1,6 +1,6 @@
 #include "catalog/condition.h"
 
-#include "browser/liststate.h"
+#include "core/liststate.h"
 #include "core/appcontext.h"
 #include "core/inistore.h"
 #include "core/paths.h"

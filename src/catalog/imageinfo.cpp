@@ -1,6 +1,6 @@
 #include "catalog/imageinfo.h"
 
-#include "browser/liststate.h"
+#include "core/liststate.h"
 #include "core/inistore.h"
 #include "imaging/formatnames.h"
 

@@ -1,4 +1,4 @@
-#include "browser/liststate.h"
+#include "core/liststate.h"
 #include "catalog/catalogoptions.h"
 #include "catalog/imageinfo.h"
 #include "catalog/slideshow.h"

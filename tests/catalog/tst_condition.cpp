@@ -1,4 +1,4 @@
-#include "browser/liststate.h"
+#include "core/liststate.h"
 #include "catalog/condition.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
