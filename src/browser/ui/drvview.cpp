@@ -1154,6 +1154,15 @@ void DrvView::SetImageWindowOpener(ImageWindowOpener f)
     applyToolbar();
 }
 
+void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
+{
+    QAction* a = actions_.value(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
+    a->setEnabled(true);
+}
+
 void DrvView::SetCatalogOpener(CatalogOpener f)
 {
     catalogOpener_ = std::move(f);

@@ -96,6 +96,8 @@ public:
     // Opens the catalog once its list is ready (the window half of the catalog opening).
     using CatalogOpener = std::function<void()>;
     void SetCatalogOpener(CatalogOpener f);
+    // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
+    void SetMenuCommand(const QString& name, std::function<void()> f);
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
