@@ -1,11 +1,15 @@
 #include "app/application.h"
 
 #include "browser/ui/drvview.h"
+#include "catalog/ui/catalogoptionsdlg.h"
+#include "catalog/ui/conditiondlg.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
 #include "tools/conversion.h"
 #include "tools/ui/outform.h"
+
+#include <QDir>
 
 namespace nubo {
 
@@ -26,6 +30,17 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         return true;
     });
     main->RestoreToolbar();
+    DrvView* w = main.get();
+    w->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, w] { RunListConditionSelection(app, *w); });
+    w->SetMenuCommand(QStringLiteral("mnuOList"), [&app, w] {
+        QStringList selected;
+        const QList<bool> rows = w->RowSelection();
+        const QStringList names = w->RowNames();
+        for (int i = 0; i < rows.size() && i < names.size(); ++i)
+            if (rows[i])
+                selected << QDir(w->ListFolder()).filePath(names[i]);
+        ShowCatalogOptions(app, selected, w);
+    });
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();
     main->PressViewButton();

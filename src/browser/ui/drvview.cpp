@@ -1166,6 +1166,15 @@ void DrvView::SetConversionOpener(ConversionOpener f)
     applyToolbar();
 }
 
+void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
+{
+    QAction* a = actions_.value(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
+    a->setEnabled(true);
+}
+
 void DrvView::SetCatalogOpener(CatalogOpener f)
 {
     catalogOpener_ = std::move(f);

@@ -101,6 +101,8 @@ public:
     using ConversionOpener
         = std::function<bool(const QString& folder, const QStringList& names, const QList<bool>& selected)>;
     void SetConversionOpener(ConversionOpener f);
+    // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
+    void SetMenuCommand(const QString& name, std::function<void()> f);
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
