@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "browser/drvview.h"
+#include "catalog/ui/catalogopen.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 
@@ -11,6 +12,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     app.core.StartingUp = true;
     auto main = std::make_unique<DrvView>(app);
     main->Load();
+    ConnectCatalog(app, *main);
     main->RestoreToolbar();
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();
