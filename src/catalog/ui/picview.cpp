@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -514,6 +515,8 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     raise();
     activateWindow();
     fillInhibit_ = false;
+    if (layout())
+        layout()->activate(); // the cells are counted in the client area as shown
     relayout(true);
     InitVariable();
     PanelpicDisp(1);
