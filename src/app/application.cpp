@@ -3,6 +3,7 @@
 #include "browser/ui/drvview.h"
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
+#include "catalog/ui/catalogopen.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
@@ -29,6 +30,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         form.exec();
         return true;
     });
+    ConnectCatalog(app, *main);
     main->RestoreToolbar();
     DrvView* w = main.get();
     w->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, w] { RunListConditionSelection(app, *w); });

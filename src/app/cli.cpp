@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
+#include "catalog/thumbcache.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -299,8 +300,13 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         err << "nubo-cli thumbnail: usage: thumbnail IN OUT [--box WxH]\n";
         return 2;
     }
+    // The catalog's sizing: the bound side fills the box, the other is rounded to the nearest
+    // pixel (halves to even).
     QImage t;
-    int rc = nubo::MakeThumbnail(files[0], box, &t);
+    QSize full;
+    int notice = 0;
+    int rc = nubo::LoadReducedPicture(
+        files[0], [&](QSize s) { return nubo::ThumbnailSize(s, 15, 15, box * 15); }, &t, &full, &notice);
     if (rc == 0) {
         nubo::ImageSurface s;
         s.SetImage(t, 24);

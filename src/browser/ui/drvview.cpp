@@ -1130,6 +1130,9 @@ void DrvView::picViewDisplay()
     app_.browser.list.CurrentFolder = app_.browser.list.ListFolder;
     if (!catalogOpener_)
         return;
+    // A loaded catalog whose list did not change is only shown again.
+    if (!app_.browser.list.ListRebuilt && !app_.browser.list.SelectionChanged && catalogOpener_(true))
+        return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
     if (!app_.settings.select.NOCHKView) {
@@ -1139,7 +1142,7 @@ void DrvView::picViewDisplay()
         if (r.cancelled)
             return;
     }
-    catalogOpener_();
+    catalogOpener_(false);
     app_.browser.list.ListRebuilt = false;
     app_.browser.list.SelectionChanged = false;
 }
