@@ -142,12 +142,30 @@ void OnWindowResized(ViewLayout& l, const ViewModes& m, QSize picture)
         CentreFrame(l);
 }
 
+void ApplyZoom(ViewLayout& l, const ViewModes& m, QSize picture, double factor)
+{
+    ZoomProc(l, picture, factor);
+    if (m.formFit) {
+        FormAdjust(l, m);
+        LimitToWorkArea(l, m);
+        return;
+    }
+    if (l.frame.width() > l.client.width() || l.frame.height() > l.client.height()) {
+        l.frame.setSize(l.frame.size().boundedTo(l.client));
+        l.scrollBars = true;
+    } else {
+        l.scrollBars = false;
+    }
+    if (m.bitmapCenter)
+        CentreFrame(l);
+    else if (!QRect(QPoint(0, 0), l.client).contains(l.frame))
+        l.frame.moveTo(0, 0);
+}
+
 void FitWindowToPicture(ViewLayout& l, const ViewModes& m, QSize picture)
 {
     if (m.formFit) {
-        ZoomProc(l, picture, 1.0);
-        FormAdjust(l, m);
-        LimitToWorkArea(l, m);
+        ApplyZoom(l, m, picture, 1.0);
     } else if (m.formFit2) {
         if (m.aspect && l.normal)
             l.client = ZoomScaleProc(l.client, picture);
@@ -155,14 +173,9 @@ void FitWindowToPicture(ViewLayout& l, const ViewModes& m, QSize picture)
         if (l.normal && m.formCenter)
             CentreWindow(l);
     } else {
-        ZoomProc(l, picture, 1.0);
-        // A frame larger than the window scrolls inside the window.
-        if (l.frame.width() > l.client.width() || l.frame.height() > l.client.height()) {
-            l.frame.setSize(l.frame.size().boundedTo(l.client));
-            l.scrollBars = true;
-        } else {
-            l.scrollBars = false;
-        }
+        // The frame keeps its own size; the picture shows at real size inside it.
+        l.display = ZoomedSize(picture, 1.0);
+        l.scrollBars = l.display.width() > l.frame.width() || l.display.height() > l.frame.height();
         if (m.bitmapCenter)
             CentreFrame(l);
         if (l.normal && m.formCenter)

@@ -56,6 +56,9 @@ void CentreFrame(ViewLayout& l);
 void OnWindowResized(ViewLayout& l, const ViewModes& m, QSize picture);
 // The layout right after the picture is known: fitted, limited and centred as the modes ask.
 void FitWindowToPicture(ViewLayout& l, const ViewModes& m, QSize picture);
+// A zoom chosen in the zoom dialog: the window follows the frame when fitted to the picture;
+// else a frame larger than the window scrolls inside it.
+void ApplyZoom(ViewLayout& l, const ViewModes& m, QSize picture, double factor);
 // Keeps the window inside the work area (a window larger than it is put at its top left).
 void KeepInWorkArea(ViewLayout& l);
 
