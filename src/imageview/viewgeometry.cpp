@@ -2,6 +2,8 @@
 
 #include "core/routines.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -219,6 +221,28 @@ ViewportDraw ViewportPiece(QSize decoded, QSize display, QPoint scroll, QSize vi
     d.source = QRectF(visible.left() * sx, visible.top() * sy, visible.width() * sx, visible.height() * sy);
     d.target = visible.translated(-scroll);
     return d;
+}
+
+QImage ReducedForDisplay(const QImage& decoded, QSize display)
+{
+    if (decoded.isNull() || display.isEmpty())
+        return decoded;
+    if (display.width() >= decoded.width() || display.height() >= decoded.height())
+        return decoded;
+    return decoded.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void DrawViewport(QPainter& p, const QImage& source, QSize display, QPoint scroll, QSize viewport)
+{
+    const ViewportDraw d = ViewportPiece(source.size(), display, scroll, viewport);
+    if (d.target.isEmpty())
+        return;
+    if (d.source.size() == QSizeF(d.target.size()) && d.source.topLeft() == d.source.topLeft().toPoint()) {
+        p.drawImage(d.target.topLeft(), source, d.source.toRect());
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(d.target), source, d.source);
 }
 
 bool DecodedCovers(QSize decoded, QSize picture, QSize display)

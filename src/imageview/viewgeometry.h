@@ -1,6 +1,9 @@
 #pragma once
+#include <QImage>
 #include <QRect>
 #include <QSize>
+
+class QPainter;
 
 namespace nubo {
 
@@ -79,6 +82,12 @@ struct ViewportDraw {
     QRect target;  // in viewport pixels
 };
 ViewportDraw ViewportPiece(QSize decoded, QSize display, QPoint scroll, QSize viewport);
+
+// The copy a viewport is painted from: a picture shown smaller than it is decoded is reduced
+// once per display size, so each redraw then costs what the viewport shows.
+QImage ReducedForDisplay(const QImage& decoded, QSize display);
+// Paints the part of a picture under a viewport (scrolled by scroll) at the display size.
+void DrawViewport(QPainter& p, const QImage& source, QSize display, QPoint scroll, QSize viewport);
 
 // True when a decoded copy is sharp enough for a display size: it is the whole picture, or it
 // is at least as large as the display in both directions.

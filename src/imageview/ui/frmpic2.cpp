@@ -291,6 +291,8 @@ void FrmPic2::applyLayout()
     }
     lead1_->setGeometry(layout_.frame);
     lead1_->SetDisplay(layout_.display, layout_.scrollBars);
+    qCDebug(lcImageView) << "layout" << layout_.client << layout_.border << layout_.frame << layout_.display
+                         << layout_.scrollBars << size() << work_->size();
     statusBar_->raise();
     guard_ = old;
 }

@@ -21,12 +21,15 @@ PictureFrame::PictureFrame(QWidget* parent)
 
 void PictureFrame::SetPicture(const ViewPicture& p)
 {
+    if (p.image.cacheKey() != picture_.image.cacheKey())
+        reduced_ = QImage();
     picture_ = p;
     viewport()->update();
 }
 
 void PictureFrame::ClearPicture()
 {
+    reduced_ = QImage();
     picture_ = ViewPicture();
     viewport()->update();
 }
@@ -92,13 +95,12 @@ void PictureFrame::paintEvent(QPaintEvent* e)
         p.fillRect(QRect(-scroll, display_).intersected(e->rect()), QColor(192, 192, 192));
         return;
     }
-    // Only the part under the viewport is scaled and drawn.
-    const ViewportDraw d = ViewportPiece(picture_.image.size(), display_, scroll, viewport()->size());
-    if (!d.target.isEmpty()) {
-        const bool reduce = d.source.width() > d.target.width() + 0.5;
-        p.setRenderHint(QPainter::SmoothPixmapTransform, reduce);
-        p.drawImage(QRectF(d.target), picture_.image, d.source);
+    // Only the part under the viewport is drawn; a reduced picture is reduced once.
+    if (reducedFor_ != display_ || reduced_.isNull()) {
+        reduced_ = ReducedForDisplay(picture_.image, display_);
+        reducedFor_ = display_;
     }
+    DrawViewport(p, reduced_, display_, scroll, viewport()->size());
     if (!outline_.isEmpty()) {
         QPen pen(Qt::black, 1, Qt::DashLine);
         p.setPen(pen);

@@ -39,6 +39,8 @@ private:
     bool scrollBars_ = false;
     bool visible_ = true;
     QRect outline_;
+    QImage reduced_; // the picture at the display size when shown smaller than decoded
+    QSize reducedFor_;
 };
 
 } // namespace nubo
