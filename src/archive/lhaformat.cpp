@@ -187,7 +187,16 @@ void FinishPath(Entry* e, const QByteArray& base, const ExtState& st)
         if (!full.endsWith('/'))
             full.append('/');
     }
-    full.append(NormaliseSeparators(st.haveName ? st.name : base));
+    QByteArray name = st.haveName ? st.name : base;
+    // Amiga archivers put a comment after a NUL in the name.
+    if (const qsizetype nul = name.indexOf('\0'); nul >= 0)
+        name.truncate(nul);
+    full.append(NormaliseSeparators(name));
+    // Some archivers store folders as empty stored members whose name ends in a separator.
+    if (e->method == Method::Stored && e->size == 0 && full.endsWith('/')) {
+        e->method = Method::Directory;
+        e->methodId = "-lhd-";
+    }
     if (e->unixMode && (*e->unixMode & 0xF000) == 0xA000) {
         const qsizetype bar = full.indexOf('|');
         if (bar >= 0) {

@@ -537,6 +537,22 @@ bool Extract(const QString& archive, const QString& destDir, const QStringList& 
     return true;
 }
 
+bool Verify(const QString& archive, QList<Checked>* checked, QString* error)
+{
+    Opened o;
+    const bool ok = OpenArchive(archive, &o, error);
+    for (const Entry& e : o.entries) {
+        Checked c;
+        c.entry = e;
+        if (e.isDirectory() || e.isSymlink())
+            c.ok = true;
+        else
+            c.ok = DecodeEntry(o.file, e, [](const std::uint8_t*, std::size_t) { return true; }, &c.error);
+        checked->append(c);
+    }
+    return ok;
+}
+
 bool ReadMember(const QString& archive, const QString& member, QByteArray* data, qint64 maxSize, QString* error)
 {
     Opened o;

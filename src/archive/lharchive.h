@@ -31,6 +31,15 @@ struct ExtractOptions {
 [[nodiscard]] bool Extract(const QString& archive, const QString& destDir, const QStringList& patterns,
                            QString* error, const ExtractOptions& options = {});
 
+struct Checked {
+    Entry entry;
+    bool ok = false;
+    QString error;
+};
+// Decodes every member without writing anything and checks its CRC. False only when the archive
+// cannot be read at all or a header is damaged (*checked then holds the members before it).
+[[nodiscard]] bool Verify(const QString& archive, QList<Checked>* checked, QString* error);
+
 // Decodes one member into memory, refusing members larger than maxSize.
 [[nodiscard]] bool ReadMember(const QString& archive, const QString& member, QByteArray* data, qint64 maxSize,
                               QString* error);
