@@ -1088,7 +1088,7 @@ bool EncodeLh5(QIODevice& in, std::uint64_t size, QIODevice& out, std::uint64_t 
         return false;
     }
     *packed = bw.Written();
-    return true;
+    return *packed < giveUpAt;
 }
 
 } // namespace nubo::lha
