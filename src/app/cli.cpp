@@ -1,3 +1,4 @@
+#include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
@@ -39,6 +40,11 @@ void usage(QTextStream& out)
            "  formats                 the writable format codes with their depths\n"
            "  thumbnail IN OUT [--box WxH]\n"
            "                          IN reduced into the box (default 92x68), saved as JPEG\n"
+           "  lha l ARCHIVE           list the members of an LHA archive\n"
+           "  lha x ARCHIVE DEST/ [MEMBER...]   extract (all, or the members named)\n"
+           "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
+           "  lha d ARCHIVE MEMBER...           delete members\n"
+           "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -319,6 +325,19 @@ int Thumbnail(const QStringList& args, QTextStream& err)
     return 0;
 }
 
+int Lha(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString output;
+    const int rc = nubo::lha::Unlha(args, &output);
+    if (rc != 0) {
+        err << "nubo-cli lha: " << output << "\n";
+        return 1;
+    }
+    if (!output.isEmpty())
+        out << QString(output).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -348,6 +367,8 @@ int main(int argc, char** argv)
         return Convert(args.mid(1), out, err);
     if (cmd == QLatin1String("thumbnail"))
         return Thumbnail(args.mid(1), err);
+    if (cmd == QLatin1String("lha"))
+        return Lha(args.mid(1), out, err);
     if (cmd == QLatin1String("formats"))
         return Formats(out);
     err << "nubo-cli: unknown command: " << cmd << "\n";
