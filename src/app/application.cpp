@@ -1,10 +1,18 @@
 #include "app/application.h"
 
 #include "browser/ui/drvview.h"
+#include "catalog/ui/catalogoptionsdlg.h"
+#include "catalog/ui/conditiondlg.h"
+#include "catalog/ui/catalogopen.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "core/paths.h"
 #include "imageview/ui/imagewindows.h"
+#include "imaging/fileinfo.h"
+#include "tools/conversion.h"
+#include "tools/ui/outform.h"
+
+#include <QDir>
 
 namespace nubo {
 
@@ -12,9 +20,9 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
 {
     app.core.StartingUp = true;
     auto main = std::make_unique<DrvView>(app);
-    auto* images = new ImageWindows(app, main.get()); // owned by the main window
-    DrvView* mainWindow = main.get();
-    images->SetListRebuild([mainWindow] { mainWindow->BuildFileList(); });
+    DrvView* window = main.get();
+    auto* images = new ImageWindows(app, window); // owned by the main window
+    images->SetListRebuild([window] { window->BuildFileList(); });
     images->SetNextOf([&app](int number) {
         // The next row the view sequence will show: a selected one when any is selected.
         const FileListState& list = app.browser.list;
@@ -33,7 +41,28 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         return images->ShowImageWindow(path, label, number, modal);
     });
     main->Load();
+    main->SetConversionOpener([&app, window](const QString& folder, const QStringList& names,
+                                  const QList<bool>& selected) {
+        const QStringList list = BuildConversionList(folder, names, selected,
+            [&app](const QString& path) { return IsPictureFile(path, app.settings.select.LHADisp); });
+        if (list.isEmpty())
+            return false;
+        OutForm form(app, list, window);
+        form.exec();
+        return true;
+    });
+    ConnectCatalog(app, *main);
     main->RestoreToolbar();
+    window->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, window] { RunListConditionSelection(app, *window); });
+    window->SetMenuCommand(QStringLiteral("mnuOList"), [&app, window] {
+        QStringList selected;
+        const QList<bool> rows = window->RowSelection();
+        const QStringList names = window->RowNames();
+        for (int i = 0; i < rows.size() && i < names.size(); ++i)
+            if (rows[i])
+                selected << QDir(window->ListFolder()).filePath(names[i]);
+        ShowCatalogOptions(app, selected, window);
+    });
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();
     main->PressViewButton();
