@@ -771,7 +771,7 @@ QImage FrmPic2::pictureToSave(const QString& selectionQuestion)
     return s.Image();
 }
 
-bool FrmPic2::writePicture(const QImage& out, const QString& path, const SaveParams& params)
+bool FrmPic2::writePicture(const QImage& out, const QString& path, const PictureSaveParams& params)
 {
     int rc = 0;
     {
@@ -800,7 +800,7 @@ void FrmPic2::OverwriteSave()
         if (GetFileInfo(path_, &info) != 0)
             return;
     }
-    const SaveParams params = ParamsOfFile(info);
+    const PictureSaveParams params = ParamsOfFile(info);
     if (params.format == 0)
         return;
     if (OverwriteChangesNothing(zoomPercent(), !Selection().isEmpty()))
@@ -829,7 +829,7 @@ void FrmPic2::SaveAs()
     const auto chosen = app_.prompter.SaveFile(req);
     if (!chosen || chosen->path.isEmpty())
         return;
-    SaveParams params;
+    PictureSaveParams params;
     params.format = SaveAsFormat(app_.types, chosen->path);
     params.bits = 24;
     params.quality = 2;

@@ -92,7 +92,7 @@ private:
     void afterLayoutChange();
     QImage fullPicture();
     QImage pictureToSave(const QString& selectionQuestion);
-    bool writePicture(const QImage& out, const QString& path, const SaveParams& params);
+    bool writePicture(const QImage& out, const QString& path, const PictureSaveParams& params);
     QSize decodeBox(QSize display) const;
     void toggleFit(bool second);
     void saveSettings();
