@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "browser/drvview.h"
+#include "browser/ui/drvview.h"
 #include "catalog/ui/catalogopen.h"
 #include "core/appcontext.h"
 #include "core/startup.h"

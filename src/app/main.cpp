@@ -1,7 +1,7 @@
 #include "app/application.h"
-#include "browser/drvview.h"
+#include "browser/ui/drvview.h"
 #include "core/appcontext.h"
-#include "core/qtprompter.h"
+#include "core/ui/qtprompter.h"
 #include "core/startup.h"
 #include "imaging/backends.h"
 

@@ -1,9 +1,9 @@
 #include "catalog/catalogcommands.h"
 
 #include "browser/filelist.h"
-#include "browser/fileops/fileengine.h"
-#include "browser/fileops/safecopy.h"
-#include "browser/liststate.h"
+#include "fileops/fileengine.h"
+#include "fileops/safecopy.h"
+#include "core/liststate.h"
 #include "catalog/catalogsession.h"
 #include "core/appcontext.h"
 #include "core/errors.h"

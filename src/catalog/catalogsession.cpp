@@ -1,6 +1,6 @@
 #include "catalog/catalogsession.h"
 
-#include "browser/liststate.h"
+#include "core/liststate.h"
 #include "imaging/formatnames.h"
 
 namespace nubo {

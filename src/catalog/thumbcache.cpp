@@ -1,7 +1,7 @@
 #include "catalog/thumbcache.h"
 
-#include "browser/fileops/fileengine.h"
-#include "browser/liststate.h"
+#include "fileops/fileengine.h"
+#include "core/liststate.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/paths.h"

@@ -1,9 +1,9 @@
 #pragma once
-#include "browser/liststate.h"
 #include "core/filetypes.h"
 #include "core/inistore.h"
 #include "core/settings.h"
-#include "imaging/loadpicture.h"
+#include "core/imagingstate.h"
+#include "core/liststate.h"
 
 #include <QString>
 #include <atomic>

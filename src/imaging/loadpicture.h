@@ -1,4 +1,6 @@
 #pragma once
+#include "core/imagingstate.h"
+
 #include <QString>
 
 #include <array>
@@ -8,15 +10,6 @@ namespace nubo {
 
 class AppContext;
 class ImageSurface;
-
-// Values of the loading service shared by every window that loads pictures.
-struct ImagingState {
-    // 0: the GIF notice, 1: the notice about Photoshop files with transparency.
-    std::array<bool, 2> NoticeSwitches { false, false };
-    // Extracts one archive member into the work folder; non-zero on failure. Set by the
-    // archive subsystem; while unset, archive members are not loaded.
-    std::function<int(const QString& archivePath, const QString& member)> WorkExtract;
-};
 
 // Both notices on exactly when the catalog option asks for error messages.
 void SetNoticeSwitches(AppContext& app);

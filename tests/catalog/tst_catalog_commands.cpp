@@ -1,5 +1,5 @@
-#include "browser/fileops/safecopy.h"
-#include "browser/liststate.h"
+#include "fileops/safecopy.h"
+#include "core/liststate.h"
 #include "catalog/catalogcommands.h"
 #include "catalog/catalogsession.h"
 #include "core/appcontext.h"

@@ -1,4 +1,4 @@
-#include "browser/liststate.h"
+#include "core/liststate.h"
 #include "catalog/cataloggrid.h"
 #include "catalog/catalogsession.h"
 #include "catalog/thumbcache.h"

@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "browser/drvview.h"
+#include "browser/ui/drvview.h"
 #include "core/about.h"
 #include "core/appcontext.h"
 #include "core/inistore.h"

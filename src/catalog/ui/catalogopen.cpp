@@ -1,7 +1,7 @@
 #include "catalog/ui/catalogopen.h"
 
 #include "browser/catalogbuild.h"
-#include "browser/drvview.h"
+#include "browser/ui/drvview.h"
 #include "catalog/ui/picview.h"
 #include "core/appcontext.h"
 
