@@ -175,15 +175,15 @@ void BM_OneScaledDecode(benchmark::State& state)
 {
     if (!enoughPhotos(state))
         return;
-    Fixture f;
-    ThumbnailOptions o = f.options;
-    o.cache = false;
-    const QList<ThumbnailJob> jobs = f.jobs(1);
+    const QStringList files = photos().mid(0, kCells);
     int i = 0;
     for (auto _ : state) {
-        ThumbnailRequest r = jobs[i++ % jobs.size()].request;
-        r.skipCache = 1;
-        benchmark::DoNotOptimize(MakeThumbnail(o, r));
+        QImage img;
+        QSize full;
+        int notice = 0;
+        LoadReducedPicture(
+            files[i++ % files.size()], [](QSize s) { return ThumbnailSize(s, 15, 15); }, &img, &full, &notice);
+        benchmark::DoNotOptimize(img);
     }
 }
 BENCHMARK(BM_OneScaledDecode)->Unit(benchmark::kMillisecond);
