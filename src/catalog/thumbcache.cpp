@@ -110,6 +110,7 @@ ThumbnailRequest ThumbnailRequest::Of(const AppContext& app, const QString& fold
         r.memberSuffix = app.types.TypeSuffix(r.name, 1);
     r.stamped = e.stampSaved != 0;
     r.skipCache = skipCache;
+    r.wantFacts = e.size == 0;
     return r;
 }
 
@@ -282,7 +283,7 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
         result.image = img;
     }
     const QFileInfo fi(path);
-    if (fi.exists()) {
+    if (r.wantFacts && fi.exists()) {
         result.modified = fi.lastModified();
         if (result.error == 0)
             result.size = fi.size();
