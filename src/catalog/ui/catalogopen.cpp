@@ -11,10 +11,10 @@
 
 namespace nubo {
 
-void ConnectCatalog(AppContext& app, DrvView& main)
+void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QString& path, int entry)> openImage)
 {
     auto window = std::make_shared<QPointer<PicView>>();
-    main.SetCatalogOpener([&app, &main, window](bool showOnly) {
+    main.SetCatalogOpener([&app, &main, window, openImage](bool showOnly) {
         PicView* v = *window;
         if (showOnly) {
             if (!v)
@@ -42,6 +42,7 @@ void ConnectCatalog(AppContext& app, DrvView& main)
                 list.SelectionChanged = changed;
             };
             v->rebuildMainList = [&main] { main.RebuildList(); };
+            v->openImage = openImage;
             v->rebuildCatalogList = [&app] {
                 BuildCatalogList(app, nullptr);
                 app.browser.list.ListRebuilt = false; // both lists agree again
