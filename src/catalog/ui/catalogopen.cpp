@@ -43,6 +43,7 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
                 list.SelectionChanged = changed;
             };
             v->rebuildMainList = [&main] { main.RebuildList(); };
+            v->openImage = openImage;
             v->rebuildCatalogList = [&app] {
                 BuildCatalogList(app, nullptr);
                 app.browser.list.ListRebuilt = false; // both lists agree again
