@@ -109,7 +109,18 @@ void InfoList::refreshMarks()
 void InfoList::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    const int w = Grid1->viewport()->width();
+    sizeColumns();
+}
+
+void InfoList::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    sizeColumns();
+}
+
+void InfoList::sizeColumns()
+{
+    const int w = Grid1->width() - 2 * Grid1->frameWidth();
     for (int c = 0; c < kInfoColumns; ++c)
         Grid1->setColumnWidth(c, qMax(12, w * InfoListColumn(c).percent / 100));
 }

@@ -30,8 +30,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void sizeColumns();
     void refreshMarks();
     AppContext& app_;
     const CatalogListState& catalog_;
