@@ -232,6 +232,7 @@ Conditions JokenDlg::Current() const
 bool JokenDlg::Ask()
 {
     selectRequested_ = false;
+    adjustSize();
     CentreOnScreen(this);
     QTimer::singleShot(0, Text1[0], [this] { Text1[0]->setFocus(); });
     exec();
