@@ -129,7 +129,7 @@ private Q_SLOTS:
         // Commands whose windows are not here yet stay disabled.
         for (const char* n : { "mnuFAttr", "mnuFEnv" })
             QVERIFY2(!w->MenuItem(n)->isEnabled(), n);
-        // The picture search and the list options open the catalog tools.
+        // The catalog tools that the main window reaches are there.
         for (const char* n : { "mnuSBMP", "mnuOList" })
             QVERIFY2(w->MenuItem(n)->isEnabled(), n);
         QCOMPARE(w->findChild<QToolBar*>("Toolbar1")->actions().size(), 21);
