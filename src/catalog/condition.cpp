@@ -213,7 +213,6 @@ bool CatalogConditionRun::examine(int i)
         return false;
     if ((entry.selected != 0) != value_) {
         entry.selected = value_ ? -1 : 0;
-        MirrorToMainList(app_.browser.list, entry, value_);
         host_.EntrySelectionChanged(it.entry, value_);
     }
     if (it.cell > 0)
@@ -242,19 +241,6 @@ bool ListConditionRun::examine(int i)
         return false;
     select_(i);
     return true;
-}
-
-void MirrorToMainList(FileListState& list, const CatalogEntry& entry, bool selected)
-{
-    const FileListEntry* shown = list.EntryOfRow(entry.listRow);
-    if (!shown)
-        return;
-    FileListEntry& e = list.FileList[list.RowOrder[entry.listRow]];
-    if ((e.selected != 0) == selected)
-        return;
-    e.selected = selected ? -1 : 0;
-    list.SelectedCount += selected ? 1 : -1;
-    list.SelectionChanged = true;
 }
 
 } // namespace nubo

@@ -87,7 +87,7 @@ public:
     virtual int CellEntry(int cell) const = 0;
     // True when the display order holds every entry of the file list.
     virtual bool DisplayHoldsAll() const = 0;
-    // An entry's selected state changed (the counter, the main list's row).
+    // An entry's selected state changed: the counter and the main list follow.
     virtual void EntrySelectionChanged(int entry, bool selected) = 0;
     // A matched entry's cell on the current page is repainted in its selection colours.
     virtual void PaintCell(int cell, bool selected) = 0;
@@ -131,8 +131,5 @@ private:
     Conditions c_;
     std::function<void(int)> select_;
 };
-
-// The main list's record of a catalog entry takes its selected state.
-void MirrorToMainList(FileListState& list, const CatalogEntry& entry, bool selected);
 
 } // namespace nubo

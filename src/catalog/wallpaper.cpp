@@ -323,14 +323,16 @@ void WallpaperSession::failed()
     app_.prompter.Ask(QStringLiteral("壁紙の変更ができません"), Buttons::Ok, Icon::Exclamation, QStringLiteral("Error"));
 }
 
-QString WallpaperSession::makeCopy(const QString& path, bool fitScreen)
+QString WallpaperSession::makeCopy(const QString& path, bool fitScreen, bool* refused)
 {
+    *refused = true;
     const QString crlf = QStringLiteral("\r\n");
     if (app_.prompter.Ask(QStringLiteral("壁紙用のﾌｧｲﾙﾌｫｰﾏｯﾄでないので、拡張子を\"WAL\"として作成します。") + crlf
                 + QStringLiteral("画像が大きいと少し時間がかかります。"),
             Buttons::YesNo, Icon::Exclamation, QStringLiteral("壁紙変更 "))
         != Answer::Yes)
         return QString();
+    *refused = false;
     QImage image;
     PictureInfo info;
     {
@@ -343,8 +345,10 @@ QString WallpaperSession::makeCopy(const QString& path, bool fitScreen)
     if (existed
         && app_.prompter.Ask(QStringLiteral("既にﾌｧｲﾙがあります。上書きしてもよろしいですか？"), Buttons::YesNo,
                Icon::Exclamation, QStringLiteral("壁紙変更 ") + wal)
-            != Answer::Yes)
+            != Answer::Yes) {
+        *refused = true;
         return QString();
+    }
     BusyCursor busy;
     int bits = info.bits;
     if (fitScreen) {
@@ -385,9 +389,13 @@ bool WallpaperSession::Update(const QString& text, bool fitScreen)
     // The desktop shows the formats it reads from the picture itself; others get a copy.
     if (GetFileInfo(path, &info) != 0 || !desktop_.Reads(info.format)) {
         const bool before = made_.contains(WalPathOf(path));
-        file = makeCopy(path, fitScreen);
-        if (file.isEmpty())
+        bool refused = false;
+        file = makeCopy(path, fitScreen, &refused);
+        if (file.isEmpty()) {
+            if (!refused) // the picture could not be read or the copy not written
+                failed();
             return false;
+        }
         madeNow = !before && made_.contains(file);
     }
     BusyCursor busy;

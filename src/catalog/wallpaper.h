@@ -65,8 +65,8 @@ public:
     bool Changed() const { return changed_; }
 
 private:
-    // Writes the copy; empty on failure or refusal.
-    QString makeCopy(const QString& path, bool fitScreen);
+    // Writes the copy; empty on failure or when the user said no (*refused).
+    QString makeCopy(const QString& path, bool fitScreen, bool* refused);
     void failed();
     AppContext& app_;
     DesktopWallpaper& desktop_;

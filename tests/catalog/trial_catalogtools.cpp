@@ -1,5 +1,6 @@
 // A stand-in catalog for trying the catalog tools by hand: the pictures of one folder as
 // catalog entries, the first page's cells in a list, and one button per tool.
+#include "catalog/catalogsession.h"
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/imageinfolist.h"
@@ -49,7 +50,11 @@ public:
         add("Item", QStringLiteral("条件設定"), [this, &cat] { OpenConditionDialog(app_, cat, *this, this); });
         add("ItemSelect", QStringLiteral("条件選択"), [this, &cat] { RunConditionSelection(app_, cat, *this, 0, this); });
         add("ItemRelease", QStringLiteral("条件非選択"), [this, &cat] { RunConditionSelection(app_, cat, *this, 1, this); });
-        add("InfoList", QStringLiteral("情報リスト"), [this, &cat] { ShowInfoList(app_, cat, 1, 0, this); });
+        add("InfoList", QStringLiteral("情報リスト"), [this, &cat] {
+            CatalogSession session(cat);
+            session.CatalogMode = 1;
+            ShowInfoList(app_, session, this);
+        });
         add("Slide", QStringLiteral("ｽﾗｲﾄﾞ"), [this, &cat] {
             SlideSource s;
             for (int i = 0; i < cat.DisplayOrder.size(); ++i) {

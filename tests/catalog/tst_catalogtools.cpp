@@ -456,6 +456,8 @@ private Q_SLOTS:
             .ExpectAsk("既にﾌｧｲﾙがあります。上書きしてもよろしいですか？", Buttons::YesNo, Icon::Exclamation,
                 "壁紙変更 " + dir + "/a.WAL", Answer::Yes)
             .ExpectAsk(convert, Buttons::YesNo, Icon::Exclamation, "壁紙変更 ", Answer::Yes)
+            .ExpectAsk("壁紙の変更ができません", Buttons::Ok, Icon::Exclamation, "Error", Answer::Ok)
+            .ExpectAsk(convert, Buttons::YesNo, Icon::Exclamation, "壁紙変更 ", Answer::Yes)
             .ExpectAsk("壁紙の変更ができません", Buttons::Ok, Icon::Exclamation, "Error", Answer::Ok);
         auto app = makeApp(p);
         FakeDesktop d;
@@ -466,6 +468,10 @@ private Q_SLOTS:
         d.refuse = true;
         QVERIFY(!s.Update(pic2, false));
         QVERIFY(!QFileInfo::exists(dir + "/b.WAL"));
+        d.refuse = false;
+        test::WriteFile(dir + "/broken.pcx", "not a picture at all");
+        QVERIFY(!s.Update(dir + "/broken.pcx", false)); // a picture that cannot be read: said so
+        QVERIFY(!QFileInfo::exists(dir + "/broken.WAL"));
         QCOMPARE(d.current, std::optional<QString>("/old/wall.png"));
         NUBO_VERIFY_SCRIPT(p);
     }

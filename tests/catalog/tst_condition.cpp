@@ -28,11 +28,16 @@ struct Page : ConditionCatalogHost {
     QList<int> cells; // cell k (1 based) shows entry cells[k-1]
     bool all = true;
     int selectedCount = 0;
+    QList<int> changed;
     QList<QPair<int, bool>> painted;
     int FilledCells() const override { return int(cells.size()); }
     int CellEntry(int cell) const override { return cells.value(cell - 1, -1); }
     bool DisplayHoldsAll() const override { return all; }
-    void EntrySelectionChanged(int, bool selected) override { selectedCount += selected ? 1 : -1; }
+    void EntrySelectionChanged(int entry, bool selected) override
+    {
+        selectedCount += selected ? 1 : -1;
+        changed << entry;
+    }
     void PaintCell(int cell, bool selected) override { painted.append({ cell, selected }); }
 };
 } // namespace
@@ -204,8 +209,7 @@ private Q_SLOTS:
         QCOMPARE(page.selectedCount, 1); // the already selected one is counted as matched only
         QCOMPARE(cat.CatalogList[2].selected, -1);
         QCOMPARE(cat.CatalogList[1].selected, 0);
-        QCOMPARE(app->browser.list.FileList[2].selected, -1);
-        QCOMPARE(app->browser.list.SelectedCount, 2);
+        QCOMPARE(page.changed, QList<int> { 2 });
         QCOMPARE(page.painted, (QList<QPair<int, bool>> { { 1, true } })); // c sits in cell 1
         QCOMPARE(cat.CatalogList[0].width, 100);
         QCOMPARE(cat.CatalogList[0].bits, 8);

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(v.findChild<QLabel*>("Panel3D3_3")->text(), QString("1"));
         QVERIFY(v.ToolButton("PicDelete")->isEnabled());
         QVERIFY(!v.ToolButton("AllProc")->isEnabled());
-        QVERIFY(!v.ToolButton("Slide")->isEnabled()); // its window is not built yet
+        QVERIFY(v.ToolButton("Slide")->isEnabled());
         v.MenuItem("mnuSASelect_0")->trigger();
         QCOMPARE(v.Session().CatalogSelectedCount, 5);
         QVERIFY(!v.ToolButton("AllSelect")->isEnabled() || v.Session().FilledCells != 5);

@@ -198,6 +198,7 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
         QDesktopServices::openUrl(url);
     });
     TakeMainIcon(this);
+    adjustSize();
     CentreOnScreen(this);
 }
 

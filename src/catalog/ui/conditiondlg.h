@@ -13,7 +13,23 @@ class QPushButton;
 namespace nubo {
 
 class AppContext;
+class CatalogSession;
 class FileListHost;
+
+// A run's view of the catalog window's page.
+class SessionConditionHost : public ConditionCatalogHost {
+public:
+    SessionConditionHost(CatalogSession& session, std::function<void(int cell)> repaint);
+    int FilledCells() const override;
+    int CellEntry(int cell) const override;
+    bool DisplayHoldsAll() const override;
+    void EntrySelectionChanged(int entry, bool selected) override;
+    void PaintCell(int cell, bool selected) override;
+
+private:
+    CatalogSession& s_;
+    std::function<void(int)> repaint_;
+};
 
 // The condition dialog. One lives for the whole run beside the main window and is hidden, not
 // closed, so the conditions stay.
@@ -77,6 +93,12 @@ void OpenConditionDialog(AppContext& app, CatalogListState& catalog, ConditionCa
 // matched count, -1 when cancelled.
 int RunConditionSelection(
     AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, int index, QWidget* parent);
+// The same over the catalog window's session; panel 3 shows the matched count.
+void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent);
+void RunConditionSelection(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, int index,
+    QWidget* parent);
+// Whether the conditions of this run select anything (the catalog's condition keys).
+bool ConditionsAreSet(AppContext& app);
 // The main window's "画像検索(&B)" over its list.
 void RunListConditionSelection(AppContext& app, FileListHost& host);
 

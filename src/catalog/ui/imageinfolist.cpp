@@ -1,6 +1,6 @@
 #include "catalog/ui/imageinfolist.h"
 
-#include "catalog/condition.h"
+#include "catalog/catalogsession.h"
 #include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
@@ -109,23 +109,39 @@ void InfoList::refreshMarks()
 void InfoList::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    const int w = Grid1->viewport()->width();
+    sizeColumns();
+}
+
+void InfoList::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    sizeColumns();
+}
+
+void InfoList::sizeColumns()
+{
+    const int w = Grid1->width() - 2 * Grid1->frameWidth();
     for (int c = 0; c < kInfoColumns; ++c)
         Grid1->setColumnWidth(c, qMax(12, w * InfoListColumn(c).percent / 100));
 }
 
-InfoListOutcome ShowInfoList(AppContext& app, CatalogListState& catalog, int mode, int currentEntry, QWidget* parent,
+InfoListOutcome ShowInfoList(AppContext& app, CatalogSession& session, QWidget* parent,
     std::function<void(const QString& path, int number)> openPicture)
 {
-    InfoList dlg(app, catalog, mode, currentEntry, parent);
+    CatalogListState& catalog = session.cat;
+    InfoList dlg(app, catalog, session.CatalogMode, session.CurrentEntry, parent);
     dlg.openPicture = std::move(openPicture);
     // Esc and the close box leave the selection like "終了" but ask for no highlight.
     const bool ended = dlg.exec() == QDialog::Accepted;
     for (const auto& [entry, on] : dlg.State().SelectionOnClose()) {
-        CatalogEntry& e = catalog.CatalogList[entry];
-        e.selected = on ? -1 : 0;
-        MirrorToMainList(app.browser.list, e, on);
+        catalog.CatalogList[entry].selected = on ? -1 : 0;
+        session.SyncMainListSelection(entry, on);
     }
+    int count = 0;
+    for (const CatalogEntry& e : catalog.CatalogList)
+        count += e.selected != 0;
+    session.CatalogSelectedCount = count;
+    session.RepaintSelectionFrames();
     return { ended ? dlg.State().CursorEntry() : -1 };
 }
 

@@ -13,6 +13,7 @@ class QTableWidget;
 namespace nubo {
 
 class AppContext;
+class CatalogSession;
 
 // "ファイル情報リスト": the grid of the catalog's pictures.
 class InfoList : public QDialog {
@@ -30,8 +31,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void sizeColumns();
     void refreshMarks();
     AppContext& app_;
     const CatalogListState& catalog_;
@@ -41,8 +44,9 @@ private:
 struct InfoListOutcome {
     int highlightEntry = -1; // catalog list index whose cell the catalog highlights; -1 none
 };
-// "情報リスト(&L)": shows the list modal and leaves its selection on the entries and the main list.
-InfoListOutcome ShowInfoList(AppContext& app, CatalogListState& catalog, int mode, int currentEntry, QWidget* parent,
+// "情報リスト(&L)": shows the list modal and leaves its selection on the entries and the main
+// list; the selected count is counted again and the page's selection colours painted again.
+InfoListOutcome ShowInfoList(AppContext& app, CatalogSession& session, QWidget* parent,
     std::function<void(const QString& path, int number)> openPicture = {});
 
 } // namespace nubo

@@ -1,4 +1,9 @@
 #include "catalog/ui/picview.h"
+#include "catalog/ui/catalogoptionsdlg.h"
+#include "catalog/ui/conditiondlg.h"
+#include "catalog/ui/imageinfolist.h"
+#include "catalog/ui/slideshowdlg.h"
+#include "catalog/ui/wallpaperdlg.h"
 
 #include "browser/ui/opdialogs.h"
 #include "fileops/safecopy.h"
@@ -225,8 +230,11 @@ void PicView::buildMenus()
     add(file, "mnuFMove", QStringLiteral("移動(&M)"), [this] { MoveCommand(); });
     add(file, "mnuFAllProc", QStringLiteral("複写･削除･移動(&L)"), [this] { AllProcCommand(); });
     file->addSeparator();
-    add(file, "mnuFJoken", QStringLiteral("条件設定(&J)..."));
-    add(file, "mnuFSlide", QStringLiteral("ｽﾗｲﾄﾞ(&S)..."));
+    add(file, "mnuFJoken", QStringLiteral("条件設定(&J)..."), [this] {
+        OpenConditionDialog(app_, session_, [this](int cell) { paintCell(cell); }, this);
+        afterTool();
+    });
+    add(file, "mnuFSlide", QStringLiteral("ｽﾗｲﾄﾞ(&S)..."), [this] { slideShow(); });
     add(file, "mnuFResize", QStringLiteral("ｻｲｽﾞ変更(&R)..."));
     file->addSeparator();
     add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"));
@@ -246,8 +254,12 @@ void PicView::buildMenus()
 
     selectMenu_ = menuBar()->addMenu(QStringLiteral("選択(&S)"));
     selectMenu_->setObjectName(QStringLiteral("mnuSelect"));
-    add(selectMenu_, "mnuSISelect_0", QStringLiteral("条件選択(&J)"));
-    add(selectMenu_, "mnuSISelect_1", QStringLiteral("条件非選択(&K)"));
+    for (int i = 0; i < 2; ++i)
+        add(selectMenu_, QStringLiteral("mnuSISelect_%1").arg(i), i ? QStringLiteral("条件非選択(&K)") : QStringLiteral("条件選択(&J)"),
+            [this, i] {
+                RunConditionSelection(app_, session_, [this](int cell) { paintCell(cell); }, i, this);
+                afterTool();
+            });
     selectMenu_->addSeparator();
     add(selectMenu_, "mnuSASelect_0", QStringLiteral("全ﾌｧｲﾙ選択(&A)"), [this] { selectAll(0); });
     add(selectMenu_, "mnuSASelect_1", QStringLiteral("全ﾌｧｲﾙ非選択(&B)"), [this] { selectAll(1); });
@@ -289,12 +301,31 @@ void PicView::buildMenus()
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
     tools->setObjectName(QStringLiteral("mnuTool"));
-    add(tools, "mnuTt_0", QStringLiteral("壁紙の変更(&W)"));
-    add(tools, "mnuTt_1", QStringLiteral("情報リスト(&L)"));
+    add(tools, "mnuTt_0", QStringLiteral("壁紙の変更(&W)"), [this] {
+        OpenWallpaperDialog(app_, session_.CurrentEntry > 0 ? currentPicturePath() : QString(), this);
+    });
+    add(tools, "mnuTt_1", QStringLiteral("情報リスト(&L)"), [this] {
+        const InfoListOutcome out = ShowInfoList(app_, session_, this, [this](const QString& path, int number) {
+            if (openImage)
+                openImage(path, number);
+        });
+        afterTool();
+        for (int cell = 1; out.highlightEntry >= 0 && cell <= session_.FilledCells; ++cell)
+            if (session_.cells[cell - 1].entry == out.highlightEntry) {
+                cellClicked(cell, true);
+                break;
+            }
+    });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
     options->setObjectName(QStringLiteral("mnuOption"));
-    add(options, "mnuOView", QStringLiteral("表示関連(&V)..."));
+    add(options, "mnuOView", QStringLiteral("表示関連(&V)..."), [this] {
+        QStringList selected;
+        for (const CatalogEntry& e : app_.browser.catalog.CatalogList)
+            if (e.selected)
+                selected << JoinPath(folder(), e.name);
+        ShowCatalogOptions(app_, selected, this);
+    });
     add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."));
     options->addSeparator();
     add(options, "mnuOToolBarUpdate", QStringLiteral("ﾂｰﾙﾊﾞｰの設定(&U)..."));
@@ -693,7 +724,7 @@ void PicView::setMode(int mode)
 
 void PicView::toolButtonEnable()
 {
-    const QMap<QString, bool> states = session_.ToolButtonEnable(false);
+    const QMap<QString, bool> states = session_.ToolButtonEnable(ConditionsAreSet(app_));
     for (const ToolKey& k : kToolKeys) {
         // A key whose window is not built yet stays disabled whatever its state.
         QAction* button = buttons_.value(QLatin1String(k.key));
@@ -727,6 +758,53 @@ void PicView::fillSelectMenu()
     actions_["mnuSPSelect_1"]->setEnabled(any);
 }
 
+// ---- the catalog tools ----------------------------------------------------------------------
+
+void PicView::afterTool()
+{
+    paintCells();
+    updatePanels();
+    toolButtonEnable();
+}
+
+QString PicView::currentPicturePath() const
+{
+    const int pos = session_.CurrentEntry;
+    const CatalogListState& cat = app_.browser.catalog;
+    if (pos < 1 || pos > cat.DisplayOrder.size())
+        return QString();
+    const CatalogEntry& e = cat.CatalogList[cat.DisplayOrder[pos - 1]];
+    return JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name);
+}
+
+void PicView::slideShow()
+{
+    const CatalogListState& cat = app_.browser.catalog;
+    auto picture = [&](int entry) {
+        const CatalogEntry& e = cat.CatalogList[entry];
+        return SlidePicture { JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name.trimmed()),
+            e.archiveName, e.selected != 0 };
+    };
+    SlideSource source;
+    for (int entry : cat.DisplayOrder)
+        if (entry >= 0 && entry < cat.CatalogList.size())
+            source.entries << picture(entry);
+    for (int cell = 1; cell <= session_.FilledCells; ++cell)
+        if (const int entry = session_.cells[cell - 1].entry; entry >= 0)
+            source.cells << picture(entry);
+    source.paging = { CellsPerPage(), currentPage_, LastPage() };
+    source.currentEntry = session_.CurrentEntry;
+    source.viewMode = session_.CatalogMode == 0;
+    const QList<int> marks = RunSlideShow(app_, source, this);
+    if (session_.CatalogMode > 1)
+        return;
+    // A mark toggles the selection of the cell at its position; positions without a cell are skipped.
+    for (int k : marks)
+        if (k >= 1 && k <= session_.FilledCells)
+            session_.ToggleCellSelection(k);
+    afterTool();
+}
+
 void PicView::selectAll(int index)
 {
     BusyCursor busy;
@@ -748,6 +826,8 @@ void PicView::cellClicked(int cell, bool left)
         commitEdit();
     if (!session_.ClickCell(cell, left))
         return;
+    if (WallDlg* wall = WallDlg::Open(); wall && session_.CatalogMode == 0)
+        wall->TakePicture(JoinPath(folder(), session_.CurrentFileName));
     paintCells();
     toolButtonEnable();
 }

@@ -113,6 +113,10 @@ private:
     void selectAll(int index);
     void selectPage(int index);
     void copyToClipboard();
+    // The catalog tools: repaint after one, the current picture's path, the slideshow.
+    void afterTool();
+    QString currentPicturePath() const;
+    void slideShow();
     void openHelp(const QString& anchor);
     void fillSelectMenu();
     void mirrorFileMenu();

@@ -144,6 +144,7 @@ SlideDlg::SlideDlg(AppContext& app, int startPosition, QWidget* parent)
         reject();
     });
     TakeMainIcon(this);
+    adjustSize();
     CentreOnScreen(this);
 }
 
