@@ -337,6 +337,14 @@ void DrvView::buildMenus()
     on("mnuFRename", [this] { commands_->RenameCommand(); });
     on("mnuFMake", [this] { commands_->MakeFolderCommand(); });
     on("mnuSFile", [this] { commands_->OpenSearchDlg(); });
+    on("mnuFMelt", [this] {
+        if (archiveOpeners_.unpack)
+            archiveOpeners_.unpack();
+    });
+    on("mnuFFreeze", [this] {
+        if (archiveOpeners_.pack)
+            archiveOpeners_.pack();
+    });
 
     // Commands of windows still to come: present, named, and disabled until they arrive.
     for (const char* n : { "mnuFAttr", "mnuFMelt", "mnuFFreeze", "mnuFConv", "mnuFprint", "mnuFAlbum", "mnuFBrowser",
@@ -405,6 +413,8 @@ bool DrvView::available(const QString& key) const
         return bool(catalogOpener_);
     if (key == QLatin1String("View"))
         return bool(imageOpener_);
+    if (key == QLatin1String("Melt") || key == QLatin1String("Freeze"))
+        return bool(archiveOpeners_.unpack);
     static const QStringList ready = { "Delete", "Copy", "Move", "Rename", "Make", "Sort", "Flist", "Detail", "Lately",
         "Select", "Release", "Find" };
     return ready.contains(key);
@@ -1154,6 +1164,14 @@ void DrvView::SetImageWindowOpener(ImageWindowOpener f)
     applyToolbar();
 }
 
+void DrvView::SetArchiveOpeners(ArchiveOpeners f)
+{
+    archiveOpeners_ = std::move(f);
+    actions_[QStringLiteral("mnuFMelt")]->setEnabled(bool(archiveOpeners_.unpack));
+    actions_[QStringLiteral("mnuFFreeze")]->setEnabled(bool(archiveOpeners_.pack));
+    applyToolbar();
+}
+
 void DrvView::SetCatalogOpener(CatalogOpener f)
 {
     catalogOpener_ = std::move(f);
@@ -1298,7 +1316,10 @@ void DrvView::KeyDown(int qtKey, Qt::KeyboardModifiers mods)
         commands_->OpenSearchDlg();
         break;
     case MainKey::ShowCatalog: // the catalog arrives with its own window
-    case MainKey::ArchiveUtility: // so does the archive utility
+    case MainKey::ArchiveUtility:
+        if (archiveOpeners_.utility)
+            archiveOpeners_.utility();
+        break;
     case MainKey::None:
         break;
     }

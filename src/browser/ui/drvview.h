@@ -96,6 +96,11 @@ public:
     // Opens the catalog once its list is ready (the window half of the catalog opening).
     using CatalogOpener = std::function<void()>;
     void SetCatalogOpener(CatalogOpener f);
+    // The archive utility (F2) and the menus "解凍(&E)" and "圧縮(&F)", set by the program.
+    struct ArchiveOpeners {
+        std::function<void()> utility, unpack, pack;
+    };
+    void SetArchiveOpeners(ArchiveOpeners f);
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
@@ -178,6 +183,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
+    ArchiveOpeners archiveOpeners_;
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;
