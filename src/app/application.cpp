@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "archive/ui/lhasession.h"
+#include "archive/workextract.h"
 #include "browser/ui/drvview.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
@@ -13,6 +14,10 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     auto main = std::make_unique<DrvView>(app);
     main->Load();
     main->RestoreToolbar();
+    // Archive members are loaded through the work folder.
+    app.imaging.WorkExtract = [&app](const QString& archive, const QString& member) {
+        return lha::ExtractForDisplay(app.settings.env.WorkDir, archive, member);
+    };
     {
         DrvView* w = main.get();
         auto* archives = new ArchiveSession(app, w,

@@ -65,4 +65,30 @@ int WorkExtract(const QString& workDir, const QString& archive, const QString& m
     return QFileInfo::exists(*extracted) ? 0 : ArcNoMember;
 }
 
+int ExtractForDisplay(const QString& workDir, const QString& archive, const QString& member)
+{
+    QList<Entry> entries;
+    QString error;
+    if (!ReadEntries(archive, &entries, &error))
+        return ArcCannotRead;
+    QString full;
+    for (const Entry& e : entries) {
+        if (e.isDirectory() || e.isSymlink())
+            continue;
+        if (e.path == member) {
+            full = e.path;
+            break;
+        }
+        if (full.isEmpty() && e.path.section(QLatin1Char('/'), -1) == member)
+            full = e.path;
+    }
+    if (full.isEmpty())
+        return ArcNoMember;
+    ExtractOptions options;
+    options.renameTo = full.section(QLatin1Char('/'), -1);
+    if (!QDir().mkpath(workDir) || !Extract(archive, workDir, { full }, &error, options))
+        return ArcDamaged;
+    return 0;
+}
+
 } // namespace nubo::lha

@@ -18,4 +18,8 @@ QStringList PictureMembers(const QString& archive, const std::function<bool(cons
 [[nodiscard]] int WorkExtract(const QString& workDir, const QString& archive, const QString& member,
                               QString* extracted, QString* error = nullptr);
 
+// The loader's present contract: the member (named in full, or by its last part) is written to
+// workDir under its own file name. 0 on success, else an archiver result.
+[[nodiscard]] int ExtractForDisplay(const QString& workDir, const QString& archive, const QString& member);
+
 } // namespace nubo::lha
