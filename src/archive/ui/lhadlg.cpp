@@ -75,6 +75,8 @@ LhaDlg::LhaDlg(AppContext& app, ArchiveState& st, std::function<QString()> curre
         auto* b = new QToolButton(tools);
         b->setObjectName(QStringLiteral("toolButton_%1").arg(i));
         b->setIcon(QIcon::fromTheme(QString::fromLatin1(tb[i].icon)));
+        if (b->icon().isNull()) // no icon theme: the button names its action
+            b->setText(QString::fromUtf8(tb[i].tip));
         b->setToolTip(QString::fromUtf8(tb[i].tip));
         b->setAutoRaise(true);
         tools->addWidget(b);

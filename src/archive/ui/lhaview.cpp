@@ -64,6 +64,8 @@ LhaView::LhaView(AppContext& app, ArchiveState& st, std::function<QString()> cur
         auto* button = new QToolButton(tools);
         button->setObjectName(QStringLiteral("toolButton_%1").arg(b.index));
         button->setIcon(QIcon::fromTheme(QString::fromLatin1(b.icon)));
+        if (button->icon().isNull()) // no icon theme: the button names its action
+            button->setText(QString::fromUtf8(b.tip));
         button->setToolTip(QString::fromUtf8(b.tip));
         button->setAutoRaise(true);
         tools->addWidget(button);
