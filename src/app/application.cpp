@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "archive/ui/lhasession.h"
+#include "archive/workextract.h"
 #include "browser/ui/drvview.h"
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
@@ -53,6 +55,27 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     });
     ConnectCatalog(app, *main, [images](const QString& path, int entry) { images->ImageDisplay(path, entry, false); });
     main->RestoreToolbar();
+    // Archive members are loaded through the work folder.
+    app.imaging.WorkExtract = [&app](const QString& archive, const QString& member) {
+        return lha::ExtractForDisplay(app.settings.env.WorkDir, archive, member);
+    };
+    {
+        DrvView* w = main.get();
+        auto* archives = new ArchiveSession(app, w,
+            { [w] { return w->ListFolder(); }, [w] { return w->CurrentRowName(); },
+                [w] {
+                    QStringList names;
+                    const QStringList rows = w->RowNames();
+                    const QList<bool> sel = w->RowSelection();
+                    for (int i = 0; i < rows.size() && i < sel.size(); ++i)
+                        if (sel[i])
+                            names << rows[i];
+                    return names;
+                },
+                [w] { w->RebuildList(); } });
+        main->SetArchiveOpeners({ [archives] { archives->OpenUtility(); }, [archives] { archives->Unpack(); },
+            [archives] { archives->Pack(); } });
+    }
     window->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, window] { RunListConditionSelection(app, *window); });
     window->SetMenuCommand(QStringLiteral("mnuOList"), [&app, window] {
         QStringList selected;

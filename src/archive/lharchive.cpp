@@ -504,7 +504,8 @@ bool Extract(const QString& archive, const QString& destDir, const QStringList& 
     }
     bool any = false;
     for (const Entry& e : o.entries) {
-        if (!MatchesAny(e.path, patterns, true))
+        // A load under another name takes the one member named exactly.
+        if (options.renameTo.isEmpty() ? !MatchesAny(e.path, patterns, true) : (!patterns.contains(e.path) || any))
             continue;
         any = true;
         if (options.progress && !options.progress(e.path)) {

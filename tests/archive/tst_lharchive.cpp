@@ -3,6 +3,7 @@
 #include "archive/lharchive.h"
 #include "archive/lhaformat.h"
 #include "archive/unlha.h"
+#include "archive/workextract.h"
 
 #include "testsupport.h"
 
@@ -294,6 +295,34 @@ private slots:
                  (QStringList{ "x", "a.lzh", "w/", "", "-n" }));
         QCOMPARE(lha::SplitCommandLine(lha::JoinCommandLine({ "a", "/x/my pics.lzh", "a\"b" })),
                  (QStringList{ "a", "/x/my pics.lzh", "a\"b" }));
+    }
+
+    // Members load through the work folder: each load under its own name, and the loader's
+    // present contract (the member's own file name in the work folder).
+    void workExtract()
+    {
+        const QString src = D(QStringLiteral("wx/src"));
+        test::WriteFile(src + QStringLiteral("/pics/a.jpg"), "AAA");
+        test::WriteFile(src + QStringLiteral("/b.png"), "BBB");
+        test::WriteFile(src + QStringLiteral("/notes.txt"), "text");
+        const QString arc = D(QStringLiteral("wx/p.lzh"));
+        QCOMPARE(Run(QStringLiteral("a %1 %2/ pics").arg(arc, src)), 0);
+        QCOMPARE(Run(QStringLiteral("a %1 %2/ b.png").arg(arc, src)), 0);
+        QCOMPARE(Run(QStringLiteral("a %1 %2/ notes.txt").arg(arc, src)), 0);
+        const auto isPic = [](const QString& n) { return !n.endsWith(QLatin1String(".txt")); };
+        QCOMPARE(lha::PictureMembers(arc, isPic), (QStringList{ "pics/a.jpg", "b.png" }));
+        const QString work = D(QStringLiteral("wx/work"));
+        QString first, second;
+        QCOMPARE(lha::WorkExtract(work, arc, QStringLiteral("pics/a.jpg"), &first), 0);
+        QCOMPARE(lha::WorkExtract(work, arc, QStringLiteral("pics/a.jpg"), &second), 0);
+        QVERIFY(first != second);
+        QVERIFY(first.endsWith(QLatin1String("a.jpg")));
+        QCOMPARE(ReadAll(first), QByteArray("AAA"));
+        QCOMPARE(ReadAll(second), QByteArray("AAA"));
+        QString none;
+        QVERIFY(lha::WorkExtract(work, arc, QStringLiteral("a.jpg"), &none) != 0);
+        QCOMPARE(lha::ExtractForDisplay(work, arc, QStringLiteral("a.jpg")), 0);
+        QCOMPARE(ReadAll(work + QStringLiteral("/a.jpg")), QByteArray("AAA"));
     }
 
     // Extraction never writes outside the destination.

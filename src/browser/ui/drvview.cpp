@@ -337,6 +337,14 @@ void DrvView::buildMenus()
     on("mnuFRename", [this] { commands_->RenameCommand(); });
     on("mnuFMake", [this] { commands_->MakeFolderCommand(); });
     on("mnuSFile", [this] { commands_->OpenSearchDlg(); });
+    on("mnuFMelt", [this] {
+        if (archiveOpeners_.unpack)
+            archiveOpeners_.unpack();
+    });
+    on("mnuFFreeze", [this] {
+        if (archiveOpeners_.pack)
+            archiveOpeners_.pack();
+    });
     on("mnuFConv", [this] {
         if (conversionOpener_ && conversionOpener_(app_.browser.list.ListFolder, RowNames(), RowSelection()))
             BuildFileList();
@@ -409,6 +417,8 @@ bool DrvView::available(const QString& key) const
         return bool(catalogOpener_);
     if (key == QLatin1String("View"))
         return bool(imageOpener_);
+    if (key == QLatin1String("Melt") || key == QLatin1String("Freeze"))
+        return bool(archiveOpeners_.unpack);
     if (key == QLatin1String("Conv"))
         return bool(conversionOpener_);
     static const QStringList ready = { "Delete", "Copy", "Move", "Rename", "Make", "Sort", "Flist", "Detail", "Lately",
@@ -1163,6 +1173,14 @@ void DrvView::SetImageWindowOpener(ImageWindowOpener f)
     applyToolbar();
 }
 
+void DrvView::SetArchiveOpeners(ArchiveOpeners f)
+{
+    archiveOpeners_ = std::move(f);
+    actions_[QStringLiteral("mnuFMelt")]->setEnabled(bool(archiveOpeners_.unpack));
+    actions_[QStringLiteral("mnuFFreeze")]->setEnabled(bool(archiveOpeners_.pack));
+    applyToolbar();
+}
+
 void DrvView::SetConversionOpener(ConversionOpener f)
 {
     conversionOpener_ = std::move(f);
@@ -1322,7 +1340,10 @@ void DrvView::KeyDown(int qtKey, Qt::KeyboardModifiers mods)
         commands_->OpenSearchDlg();
         break;
     case MainKey::ShowCatalog: // the catalog arrives with its own window
-    case MainKey::ArchiveUtility: // so does the archive utility
+    case MainKey::ArchiveUtility:
+        if (archiveOpeners_.utility)
+            archiveOpeners_.utility();
+        break;
     case MainKey::None:
         break;
     }

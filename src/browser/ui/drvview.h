@@ -97,6 +97,11 @@ public:
     // returns true, or returns false when none is loaded; otherwise opens it on the list just built.
     using CatalogOpener = std::function<bool(bool showOnly)>;
     void SetCatalogOpener(CatalogOpener f);
+    // The archive utility (F2) and the menus "解凍(&E)" and "圧縮(&F)", set by the program.
+    struct ArchiveOpeners {
+        std::function<void()> utility, unpack, pack;
+    };
+    void SetArchiveOpeners(ArchiveOpeners f);
     // Opens the conversion window on the selected rows of a folder; true when it was opened
     // (the list is rebuilt afterwards).
     using ConversionOpener
@@ -186,6 +191,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
+    ArchiveOpeners archiveOpeners_;
     ConversionOpener conversionOpener_;
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
