@@ -52,6 +52,9 @@ struct ConvItemResult {
     bool ok() const { return loadError == 0 && saveError == 0; }
 };
 
+// The file a picture of a serial run is written to.
+QString TargetFor(const QString& source, const ConvJobSpec& spec);
+
 // Converts one picture of a serial run (callable from any thread).
 ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& spec);
 

@@ -494,6 +494,29 @@ private Q_SLOTS:
         }
     }
 
+    // Two pictures with one target: converted in list order, the earlier result in the trash.
+    void runnerSharedTargetInOrder()
+    {
+        const QString d = freshFolder();
+        const QStringList sources = { SavePicture(d + "/same.bmp", fmt::kBmp, 24, Gradient()),
+            SavePicture(d + "/same.pcx", fmt::kPcx, 8, Gradient()),
+            SavePicture(d + "/other.bmp", fmt::kBmp, 24, Gradient()) };
+        ConversionRunner runner;
+        ConvJobSpec spec;
+        spec.choices.formatIndex = conv::kTif;
+        spec.overwriteMode = false;
+        runner.Start(sources, spec, 2);
+        runner.Wait();
+        QCOMPARE(runner.Failed(), 0);
+        ImageSurface now, before;
+        QCOMPARE(now.Load(d + "/same.tif"), 0);
+        QCOMPARE(now.InfoBits(), 8);
+        QCOMPARE(before.Load(trash + "/same.tif"), 0);
+        QCOMPARE(before.InfoBits(), 24);
+        QVERIFY(QFileInfo::exists(sources[0]));
+        QVERIFY(QFileInfo::exists(sources[1]));
+    }
+
     void runnerStops()
     {
         const QString d = freshFolder();
