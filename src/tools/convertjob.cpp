@@ -181,6 +181,9 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& spec
         if (it == groupOf.constEnd()) {
             groupOf.insert(t, int(run->groups.size()));
             run->groups.append(QList<int> { i });
+        } else if (t == sources[i]) {
+            // The picture that is its own target goes first, before another overwrites it.
+            run->groups[*it].prepend(i);
         } else {
             run->groups[*it].append(i);
         }

@@ -515,6 +515,19 @@ private Q_SLOTS:
         QCOMPARE(before.InfoBits(), 24);
         QVERIFY(QFileInfo::exists(sources[0]));
         QVERIFY(QFileInfo::exists(sources[1]));
+
+        // A picture that is its own target is converted before another takes its name.
+        const QString e = freshFolder();
+        const QString own = SavePicture(e + "/x.png", fmt::kPng, 24, Gradient());
+        const QString bmp = SavePicture(e + "/x.bmp", fmt::kBmp, 8, Gradient());
+        QFile::copy(own, e + "/original.png");
+        spec.choices.formatIndex = conv::kPng;
+        runner.Start({ bmp, own }, spec, 2);
+        runner.Wait();
+        QCOMPARE(runner.Failed(), 0);
+        QCOMPARE(ReadAll(trash + "/x.png"), ReadAll(e + "/original.png"));
+        QCOMPARE(now.Load(e + "/x.png"), 0);
+        QCOMPARE(now.InfoBits(), 8);
     }
 
     void runnerStops()
