@@ -1,3 +1,4 @@
+#include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
@@ -8,6 +9,7 @@
 #include "core/paths.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
+#include "catalog/thumbcache.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -38,6 +40,11 @@ void usage(QTextStream& out)
            "  formats                 the writable format codes with their depths\n"
            "  thumbnail IN OUT [--box WxH]\n"
            "                          IN reduced into the box (default 92x68), saved as JPEG\n"
+           "  lha l ARCHIVE           list the members of an LHA archive\n"
+           "  lha x ARCHIVE DEST/ [MEMBER...]   extract (all, or the members named)\n"
+           "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
+           "  lha d ARCHIVE MEMBER...           delete members\n"
+           "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -299,8 +306,13 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         err << "nubo-cli thumbnail: usage: thumbnail IN OUT [--box WxH]\n";
         return 2;
     }
+    // The catalog's sizing: the bound side fills the box, the other is rounded to the nearest
+    // pixel (halves to even).
     QImage t;
-    int rc = nubo::MakeThumbnail(files[0], box, &t);
+    QSize full;
+    int notice = 0;
+    int rc = nubo::LoadReducedPicture(
+        files[0], [&](QSize s) { return nubo::ThumbnailSize(s, 15, 15, box * 15); }, &t, &full, &notice);
     if (rc == 0) {
         nubo::ImageSurface s;
         s.SetImage(t, 24);
@@ -310,6 +322,19 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";
         return 1;
     }
+    return 0;
+}
+
+int Lha(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString output;
+    const int rc = nubo::lha::Unlha(args, &output);
+    if (rc != 0) {
+        err << "nubo-cli lha: " << output << "\n";
+        return 1;
+    }
+    if (!output.isEmpty())
+        out << QString(output).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return 0;
 }
 
@@ -342,6 +367,8 @@ int main(int argc, char** argv)
         return Convert(args.mid(1), out, err);
     if (cmd == QLatin1String("thumbnail"))
         return Thumbnail(args.mid(1), err);
+    if (cmd == QLatin1String("lha"))
+        return Lha(args.mid(1), out, err);
     if (cmd == QLatin1String("formats"))
         return Formats(out);
     err << "nubo-cli: unknown command: " << cmd << "\n";

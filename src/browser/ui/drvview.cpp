@@ -1130,6 +1130,9 @@ void DrvView::picViewDisplay()
     app_.browser.list.CurrentFolder = app_.browser.list.ListFolder;
     if (!catalogOpener_)
         return;
+    // A loaded catalog whose list did not change is only shown again.
+    if (!app_.browser.list.ListRebuilt && !app_.browser.list.SelectionChanged && catalogOpener_(true))
+        return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
     if (!app_.settings.select.NOCHKView) {
@@ -1139,7 +1142,7 @@ void DrvView::picViewDisplay()
         if (r.cancelled)
             return;
     }
-    catalogOpener_();
+    catalogOpener_(false);
     app_.browser.list.ListRebuilt = false;
     app_.browser.list.SelectionChanged = false;
 }
@@ -1164,6 +1167,15 @@ void DrvView::SetConversionOpener(ConversionOpener f)
 {
     conversionOpener_ = std::move(f);
     applyToolbar();
+}
+
+void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
+{
+    QAction* a = actions_.value(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
+    a->setEnabled(true);
 }
 
 void DrvView::SetCatalogOpener(CatalogOpener f)
