@@ -54,7 +54,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         form.exec();
         return true;
     });
-    ConnectCatalog(app, *main);
+    ConnectCatalog(app, *main, [images](const QString& path, int entry) { images->ImageDisplay(path, entry, false); });
     main->RestoreToolbar();
     window->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, window] { RunListConditionSelection(app, *window); });
     window->SetMenuCommand(QStringLiteral("mnuOList"), [&app, window] {

@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,6 +59,26 @@ QImage reduceTo(const QImage& img, QSize size)
     return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// A cache file goes to a temporary name beside it and is renamed over the old one, so a crash
+// never leaves a truncated thumbnail. It is ours and can be made again: no flush to the disk.
+void writeCacheFile(const QString& file, const QImage& picture, int bits, int quality)
+{
+    QImage reduced;
+    QByteArray data;
+    if (ConvertToBits(picture, bits, &reduced) != 0 || EncodePicture(reduced, fmt::kJpeg, bits, quality, &data) != 0)
+        return;
+    const QString temp = file + QStringLiteral(".%1.tmp").arg(quintptr(QThread::currentThreadId()), 0, 16);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size()) {
+        out.close();
+        QFile::remove(temp);
+        return;
+    }
+    out.close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0)
+        QFile::remove(temp);
+}
+
 bool isJpegKind(int format)
 {
     return format == fmt::kJpeg || format == fmt::kCmpSave || format == fmt::kJpeg411 || format == fmt::kJpeg422;
@@ -87,6 +110,7 @@ ThumbnailRequest ThumbnailRequest::Of(const AppContext& app, const QString& fold
         r.memberSuffix = app.types.TypeSuffix(r.name, 1);
     r.stamped = e.stampSaved != 0;
     r.skipCache = skipCache;
+    r.wantFacts = e.size == 0;
     return r;
 }
 
@@ -206,9 +230,7 @@ void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r
     const QString file = CatalogCacheFile(o, r);
     if (file.isEmpty() || MakeFolderPath(DirectoryPart(file)) != 0)
         return; // no cache folder: the thumbnail is simply not kept
-    ImageSurface s;
-    s.SetImage(picture);
-    s.Save(file, fmt::kJpeg, o.CacheBits(), o.stampFactor); // written whole or not at all
+    writeCacheFile(file, picture, o.CacheBits(), o.stampFactor);
 }
 
 ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
@@ -261,7 +283,7 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
         result.image = img;
     }
     const QFileInfo fi(path);
-    if (fi.exists()) {
+    if (r.wantFacts && fi.exists()) {
         result.modified = fi.lastModified();
         if (result.error == 0)
             result.size = fi.size();

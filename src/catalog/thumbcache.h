@@ -33,6 +33,7 @@ struct ThumbnailRequest {
     QString memberSuffix; // type index as two digits and "$" (archive members)
     bool stamped = false; // re-saved with a stamp during this list's life
     int skipCache = 0; // 0: a cache file is taken when it is current
+    bool wantFacts = true; // the entry has no size yet: report the file's date and size
 
     static ThumbnailRequest Of(const AppContext& app, const QString& folder, const CatalogEntry& e, int skipCache);
     QString PicturePath() const;

@@ -1,9 +1,34 @@
 #include "catalog/thumbqueue.h"
 
+#include "catalog/cataloggrid.h"
+#include "core/appcontext.h"
+
 #include <QMetaObject>
 #include <QThread>
 
 namespace nubo {
+
+QList<ThumbnailJob> PageJobs(const AppContext& app, const QString& folder, int page, int cellsPerPage,
+    int createdCells, int skipCache)
+{
+    const CatalogListState& cat = app.browser.catalog;
+    const PageRange range = PageRangeOf(page, cellsPerPage);
+    QList<ThumbnailJob> jobs;
+    int cell = 0;
+    for (int p = range.first; range.first > 0 && p <= range.last && p <= cat.EntryCount; ++p) {
+        if (++cell > createdCells)
+            break;
+        const int entry = cat.DisplayOrder.value(p - 1, -1);
+        if (entry < 0 || entry >= cat.CatalogList.size())
+            continue;
+        ThumbnailJob j;
+        j.cell = cell;
+        j.entry = entry;
+        j.request = ThumbnailRequest::Of(app, folder, cat.CatalogList[entry], skipCache);
+        jobs << j;
+    }
+    return jobs;
+}
 
 ThumbnailQueue::ThumbnailQueue(QObject* parent, int threads)
     : QObject(parent)

@@ -10,12 +10,19 @@
 
 namespace nubo {
 
+class AppContext;
+
 // One thumbnail to make for a cell of the page.
 struct ThumbnailJob {
     int cell = 0;
     int entry = -1;
     ThumbnailRequest request;
 };
+
+// The jobs of one page of the display order, in cell order: only that page's entries are
+// looked at, however long the list. Cells beyond `createdCells` are left out.
+QList<ThumbnailJob> PageJobs(const AppContext& app, const QString& folder, int page, int cellsPerPage,
+    int createdCells, int skipCache);
 
 // Makes the thumbnails of a page on a pool of worker threads (one per core), in the order
 // given, and reports each as soon as it is ready. A new batch or Cancel drops whatever is

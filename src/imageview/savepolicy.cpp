@@ -15,9 +15,9 @@ int QualityOfFormat(int format)
     return format == fmt::kJpeg || format == fmt::kTiffJpeg || (format >= 20 && format <= 24) ? 2 : 0;
 }
 
-SaveParams ParamsOfFile(const PictureInfo& info)
+PictureSaveParams ParamsOfFile(const PictureInfo& info)
 {
-    SaveParams p;
+    PictureSaveParams p;
     if (FormatName(info.format).isEmpty())
         return p;
     p.format = info.format;

@@ -8,7 +8,7 @@ struct PictureInfo;
 struct TypeTables;
 
 // The parameters a picture is written with.
-struct SaveParams {
+struct PictureSaveParams {
     int format = 0;
     int bits = 0;
     int quality = 0; // 2 for the JPEG kinds, else 0
@@ -17,7 +17,7 @@ struct SaveParams {
 
 // The parameters that rewrite a file in its own format and depth; nullopt-like (format 0) when
 // the format has no display name: such a file is never overwritten.
-SaveParams ParamsOfFile(const PictureInfo& info);
+PictureSaveParams ParamsOfFile(const PictureInfo& info);
 // 2 for the JPEG kinds (10, 11, 20 to 24), 0 otherwise.
 int QualityOfFormat(int format);
 

@@ -316,7 +316,7 @@ void TstImageViewEngines::saveParams()
     info.format = format;
     info.pages = pages;
     info.bits = 24;
-    const SaveParams p = ParamsOfFile(info);
+    const PictureSaveParams p = ParamsOfFile(info);
     QTEST(p.format, "savedFormat");
     QTEST(p.quality, "quality");
     QTEST(p.multipage, "multipage");

@@ -11,10 +11,10 @@
 
 namespace nubo {
 
-void ConnectCatalog(AppContext& app, DrvView& main)
+void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QString& path, int entry)> openImage)
 {
     auto window = std::make_shared<QPointer<PicView>>();
-    main.SetCatalogOpener([&app, &main, window](bool showOnly) {
+    main.SetCatalogOpener([&app, &main, window, openImage](bool showOnly) {
         PicView* v = *window;
         if (showOnly) {
             if (!v)
@@ -31,6 +31,7 @@ void ConnectCatalog(AppContext& app, DrvView& main)
             v->setAttribute(Qt::WA_DeleteOnClose);
             v->setWindowIcon(main.windowIcon());
             *window = v;
+            v->openImage = openImage;
             FileListState& list = app.browser.list;
             v->showsMainFolder = [&list] {
                 return !list.ListRebuilt && list.ListFolder == list.CurrentFolder;

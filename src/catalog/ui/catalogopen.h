@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+
+#include <functional>
 
 namespace nubo {
 
@@ -7,6 +10,8 @@ class DrvView;
 
 // Lets the main window open the catalog: one catalog window at a time, created on first use,
 // mirroring its selection into the main list.
-void ConnectCatalog(AppContext& app, DrvView& main);
+// openImage opens the image window on a cell's picture (modeless).
+void ConnectCatalog(AppContext& app, DrvView& main,
+    std::function<void(const QString& path, int entry)> openImage = {});
 
 } // namespace nubo

@@ -556,21 +556,11 @@ void PicView::fillCatalogPage(int page, int skipCache)
     pageFirst_ = range.first;
     shown_ = range.first - 1;
     const ThumbnailOptions options = ThumbnailOptions::From(app_);
-    QList<ThumbnailJob> jobs;
-    int cell = 0;
-    for (int p = range.first; range.first > 0 && p <= range.last && p <= cat.EntryCount; ++p) {
-        const int entry = cat.DisplayOrder.value(p - 1, -1);
-        if (++cell > cells_.size())
-            break;
-        if (entry < 0 || entry >= cat.CatalogList.size())
-            continue;
-        session_.FillCell(cell, entry);
-        paintCell(cell);
-        ThumbnailJob j;
-        j.cell = cell;
-        j.entry = entry;
-        j.request = ThumbnailRequest::Of(app_, folder(), cat.CatalogList[entry], skipCache);
-        jobs << j;
+    const QList<ThumbnailJob> jobs
+        = PageJobs(app_, folder(), page, grid_.CellsPerPage(), int(cells_.size()), skipCache);
+    for (const ThumbnailJob& j : jobs) {
+        session_.FillCell(j.cell, j.entry);
+        paintCell(j.cell);
     }
     if (!jobs.isEmpty()) {
         panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));

@@ -749,6 +749,46 @@ double FrmPic2::zoomPercent() const
     return zoom_ ? zoom_->Percent() : 100.0;
 }
 
+QImage FrmPic2::pictureToSave(const QString& selectionQuestion)
+{
+    const QRect sel = Selection();
+    if (!sel.isEmpty()) {
+        if (app_.prompter.Ask(selectionQuestion, Buttons::YesNoCancel, Icon::Exclamation, Title()) != Answer::Yes)
+            return QImage();
+        return fullPicture().copy(sel);
+    }
+    const QImage whole = fullPicture();
+    const double z = zoomPercent();
+    if (whole.isNull() || z == 100.0)
+        return whole;
+    ImageSurface s;
+    s.SetImage(whole);
+    const QSize size = SavedSize(whole.size(), z);
+    if (const int rc = s.Resample(size.width(), size.height(), 0); rc != 0) {
+        app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
+        return QImage();
+    }
+    return s.Image();
+}
+
+bool FrmPic2::writePicture(const QImage& out, const QString& path, const PictureSaveParams& params)
+{
+    int rc = 0;
+    {
+        BusyCursor busy;
+        ImageSurface s;
+        s.SetImage(out);
+        rc = s.Save(path, params.format, params.bits > 0 ? params.bits : 0, params.quality, params.multipage);
+    }
+    if (rc != 0) {
+        app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
+        return false;
+    }
+    loader_.Forget(path);
+    saved_ = true; // the main list shows the file's new size or the new file
+    return true;
+}
+
 void FrmPic2::OverwriteSave()
 {
     // After a capture the target is an untitled file with no file information: nothing is saved.
@@ -760,48 +800,14 @@ void FrmPic2::OverwriteSave()
         if (GetFileInfo(path_, &info) != 0)
             return;
     }
-    const SaveParams params = ParamsOfFile(info);
+    const PictureSaveParams params = ParamsOfFile(info);
     if (params.format == 0)
         return;
-    const QRect sel = Selection();
-    QImage out;
-    if (!sel.isEmpty()) {
-        if (app_.prompter.Ask(QStringLiteral("選択部分を上書き保存します"), Buttons::YesNoCancel, Icon::Exclamation,
-                Title())
-            != Answer::Yes)
-            return;
-        out = fullPicture().copy(sel);
-    } else {
-        const double z = zoomPercent();
-        if (OverwriteChangesNothing(z, false))
-            return;
-        const QImage whole = fullPicture();
-        if (whole.isNull())
-            return;
-        ImageSurface s;
-        s.SetImage(whole);
-        const QSize size = SavedSize(whole.size(), z);
-        if (const int rc = s.Resample(size.width(), size.height(), 0); rc != 0) {
-            app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
-            return;
-        }
-        out = s.Image();
-    }
-    if (out.isNull())
+    if (OverwriteChangesNothing(zoomPercent(), !Selection().isEmpty()))
         return;
-    int rc = 0;
-    {
-        BusyCursor busy;
-        ImageSurface s;
-        s.SetImage(out);
-        rc = s.Save(path_, params.format, params.bits > 0 ? params.bits : 0, params.quality, params.multipage);
-    }
-    if (rc != 0) {
-        app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
+    const QImage out = pictureToSave(QStringLiteral("選択部分を上書き保存します"));
+    if (out.isNull() || !writePicture(out, path_, params))
         return;
-    }
-    loader_.Forget(path_);
-    saved_ = true; // the list shows the file's new size
     // The window now holds the picture as saved.
     picture_.full = out.size();
     picture_.image = out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -823,45 +829,13 @@ void FrmPic2::SaveAs()
     const auto chosen = app_.prompter.SaveFile(req);
     if (!chosen || chosen->path.isEmpty())
         return;
-    const int format = SaveAsFormat(app_.types, chosen->path);
-    const QRect sel = Selection();
-    QImage out;
-    if (!sel.isEmpty()) {
-        if (app_.prompter.Ask(QStringLiteral("選択部分を保存します"), Buttons::YesNoCancel, Icon::Exclamation, Title())
-            != Answer::Yes)
-            return;
-        out = fullPicture().copy(sel);
-    } else {
-        const QImage whole = fullPicture();
-        if (whole.isNull())
-            return;
-        const double z = zoomPercent();
-        if (z == 100.0) {
-            out = whole;
-        } else {
-            ImageSurface s;
-            s.SetImage(whole);
-            const QSize size = SavedSize(whole.size(), z);
-            if (const int rc = s.Resample(size.width(), size.height(), 0); rc != 0) {
-                app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
-                return;
-            }
-            out = s.Image();
-        }
-    }
-    int rc = 0;
-    {
-        BusyCursor busy;
-        ImageSurface s;
-        s.SetImage(out);
-        rc = s.Save(chosen->path, format, 24, 2, false);
-    }
-    if (rc != 0) {
-        app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
-        return;
-    }
-    loader_.Forget(chosen->path);
-    saved_ = true;
+    PictureSaveParams params;
+    params.format = SaveAsFormat(app_.types, chosen->path);
+    params.bits = 24;
+    params.quality = 2;
+    const QImage out = pictureToSave(QStringLiteral("選択部分を保存します"));
+    if (!out.isNull())
+        (void)writePicture(out, chosen->path, params);
 }
 
 void FrmPic2::Capture()

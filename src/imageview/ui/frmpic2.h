@@ -1,4 +1,5 @@
 #pragma once
+#include "imageview/savepolicy.h"
 #include "imageview/viewgeometry.h"
 #include "imageview/viewloader.h"
 #include "imageview/viewsettings.h"
@@ -90,6 +91,8 @@ private:
     void requestDisplay();
     void afterLayoutChange();
     QImage fullPicture();
+    QImage pictureToSave(const QString& selectionQuestion);
+    bool writePicture(const QImage& out, const QString& path, const PictureSaveParams& params);
     QSize decodeBox(QSize display) const;
     void toggleFit(bool second);
     void saveSettings();

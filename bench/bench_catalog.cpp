@@ -1,0 +1,226 @@
+// Catalog page fills: from the cache against bare decoding of the cache files, a cold page on
+// one worker against two, and a page far into a long list against a page of a short one.
+// Photographs come from NUBO_BENCH_PHOTOS (default: the desktop wallpapers installed by
+// mate-backgrounds and plasma-workspace-wallpapers).
+#include "catalog/thumbcache.h"
+#include "catalog/thumbqueue.h"
+#include "core/appcontext.h"
+#include "core/prompter.h"
+#include "core/startup.h"
+#include "imaging/fileinfo.h"
+#include "imaging/picturecodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace nubo;
+
+namespace {
+
+constexpr int kCells = 48;
+
+QStringList photos()
+{
+    static QStringList list = [] {
+        QStringList roots;
+        const QByteArray env = qgetenv("NUBO_BENCH_PHOTOS");
+        if (!env.isEmpty())
+            roots << QString::fromLocal8Bit(env);
+        else
+            roots << QStringLiteral("/usr/share/backgrounds") << QStringLiteral("/usr/share/wallpapers");
+        QStringList out;
+        for (const QString& r : roots) {
+            QDirIterator it(r, { QStringLiteral("*.jpg"), QStringLiteral("*.jpeg") }, QDir::Files,
+                QDirIterator::Subdirectories);
+            while (it.hasNext())
+                out << it.next();
+        }
+        out.sort();
+        return out;
+    }();
+    return list;
+}
+
+// A folder of 48 photographs (links to the installed files) with its catalog list.
+struct Fixture {
+    QTemporaryDir tmp;
+    QString folder;
+    ScriptedPrompter prompter;
+    std::unique_ptr<AppContext> app;
+    ThumbnailOptions options;
+
+    explicit Fixture(int entries = kCells)
+    {
+        folder = tmp.path() + QStringLiteral("/pics");
+        QDir().mkpath(folder);
+        app = std::make_unique<AppContext>(prompter, MakeCoreState(tmp.path(), QString()));
+        options.cacheDir = tmp.path() + QStringLiteral("/cache");
+        const QStringList src = photos();
+        CatalogListState& cat = app->browser.catalog;
+        for (int i = 0; i < entries; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            if (i < kCells || entries <= kCells)
+                QFile::link(src[i % src.size()], folder + QLatin1Char('/') + name);
+            CatalogEntry e;
+            e.name = name;
+            e.chosen = -1;
+            cat.CatalogList << e;
+            cat.DisplayOrder << i;
+        }
+        cat.EntryCount = entries;
+    }
+    QList<ThumbnailJob> jobs(int page) const
+    {
+        return PageJobs(*app, folder, page, kCells, kCells, 0);
+    }
+    void clearCache() const { QDir(options.cacheDir).removeRecursively(); }
+};
+
+bool enoughPhotos(benchmark::State& state)
+{
+    if (photos().size() >= kCells)
+        return true;
+    state.SkipWithError("need 48 JPEG photographs (install mate-backgrounds and plasma-workspace-wallpapers)");
+    return false;
+}
+
+// Runs a batch on the queue; returns seconds to the first thumbnail and to the last.
+std::pair<double, double> runBatch(ThumbnailQueue& q, const ThumbnailOptions& o, const QList<ThumbnailJob>& jobs)
+{
+    QEventLoop loop;
+    QElapsedTimer t;
+    double first = -1;
+    auto c1 = QObject::connect(&q, &ThumbnailQueue::Ready, &loop, [&] {
+        if (first < 0)
+            first = t.nsecsElapsed() / 1e9;
+    });
+    auto c2 = QObject::connect(&q, &ThumbnailQueue::Finished, &loop, &QEventLoop::quit);
+    t.start();
+    q.Start(o, jobs);
+    loop.exec();
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    return { first, t.nsecsElapsed() / 1e9 };
+}
+
+void BM_PageFromCache(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    Fixture f;
+    ThumbnailQueue q(nullptr, int(state.range(0)));
+    runBatch(q, f.options, f.jobs(1)); // fills the cache
+    for (auto _ : state) {
+        const auto [first, all] = runBatch(q, f.options, f.jobs(1));
+        state.SetIterationTime(all);
+    }
+}
+BENCHMARK(BM_PageFromCache)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BareCacheDecode(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    Fixture f;
+    ThumbnailQueue q(nullptr, 2);
+    runBatch(q, f.options, f.jobs(1));
+    QStringList files;
+    for (const ThumbnailJob& j : f.jobs(1))
+        files << CatalogCacheFile(f.options, j.request);
+    for (auto _ : state) {
+        for (const QString& file : files) {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            const QByteArray data = in.readAll();
+            PictureInfo info;
+            GetFileInfo(file, &info);
+            QImage img;
+            DecodePictureData(data, info, &img);
+            benchmark::DoNotOptimize(img);
+        }
+    }
+}
+BENCHMARK(BM_BareCacheDecode)->Unit(benchmark::kMillisecond);
+
+// A cold page: nothing cached, every photograph decoded at a reduced scale and cached.
+void BM_ColdPage(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    Fixture f;
+    ThumbnailQueue q(nullptr, int(state.range(0)));
+    double firstSum = 0;
+    for (auto _ : state) {
+        f.clearCache();
+        sync();
+        const auto [first, all] = runBatch(q, f.options, f.jobs(1));
+        firstSum += first;
+        state.SetIterationTime(all);
+    }
+    state.counters["first_ms"] = firstSum * 1000 / state.iterations();
+}
+BENCHMARK(BM_ColdPage)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One photograph's scaled decode, uncached: what the first thumbnail of a cold page may cost.
+void BM_OneScaledDecode(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    const QStringList files = photos().mid(0, kCells);
+    int i = 0;
+    for (auto _ : state) {
+        QImage img;
+        QSize full;
+        int notice = 0;
+        LoadReducedPicture(
+            files[i++ % files.size()], [](QSize s) { return ThumbnailSize(s, 15, 15); }, &img, &full, &notice);
+        benchmark::DoNotOptimize(img);
+    }
+}
+BENCHMARK(BM_OneScaledDecode)->Unit(benchmark::kMillisecond);
+
+// Page 100 of a 10,000-picture list against page 1 of a 48-picture one, both from the cache.
+void BM_PageOfLongList(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    const int entries = int(state.range(0));
+    const int page = entries > kCells ? 100 : 1;
+    Fixture f(entries);
+    if (entries > kCells) {
+        // Page 100's pictures are the same 48 photographs under their own names.
+        const QStringList src = photos();
+        for (int i = 0; i < kCells; ++i)
+            QFile::link(src[i], f.folder + QStringLiteral("/p%1.jpg").arg((page - 1) * kCells + i, 5, 10, QLatin1Char('0')));
+    }
+    ThumbnailQueue q(nullptr, 2);
+    runBatch(q, f.options, f.jobs(page));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QList<ThumbnailJob> jobs = f.jobs(page);
+        runBatch(q, f.options, jobs);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_PageOfLongList)->Arg(kCells)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
