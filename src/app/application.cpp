@@ -43,13 +43,16 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         return images->ShowImageWindow(path, label, number, modal);
     });
     main->Load();
-    main->SetConversionOpener([&app, window](const QString& folder, const QStringList& names,
+    main->SetConversionOpener([&app, window, images](const QString& folder, const QStringList& names,
                                   const QList<bool>& selected) {
         const QStringList list = BuildConversionList(folder, names, selected,
             [&app](const QString& path) { return IsPictureFile(path, app.settings.select.LHADisp); });
         if (list.isEmpty())
             return false;
         OutForm form(app, list, window);
+        form.openImageWindow = [images](const QString& path) {
+            images->Open(path, QStringLiteral("実サイズ画像 [") + path + QStringLiteral("]"), true);
+        };
         form.exec();
         return true;
     });

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QThreadPool>
@@ -98,6 +99,15 @@ int WriteConverted(const ImageSurface& s, const QString& source, const QString& 
     return 0;
 }
 
+QString TargetFor(const QString& source, const ConvJobSpec& spec)
+{
+    const QList<ConvFormat>& formats = ConversionFormats();
+    if (spec.choices.formatIndex < 0 || spec.choices.formatIndex >= formats.size())
+        return QString();
+    const QString t = SerialTarget(source, formats[spec.choices.formatIndex].extension, spec.overwriteMode);
+    return spec.outputFolder.isEmpty() ? t : JoinPath(spec.outputFolder, FileNamePart(t));
+}
+
 ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& spec)
 {
     ConvItemResult r;
@@ -108,10 +118,7 @@ ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& s
         r.saveError = imgerr::kBadParameter;
         return r;
     }
-    const ConvFormat& f = formats[spec.choices.formatIndex];
-    r.target = SerialTarget(source, f.extension, spec.overwriteMode);
-    if (!spec.outputFolder.isEmpty())
-        r.target = JoinPath(spec.outputFolder, FileNamePart(r.target));
+    r.target = TargetFor(source, spec);
     ImageSurface s;
     if ((r.loadError = s.Load(source)) != 0)
         return r;
@@ -135,6 +142,9 @@ ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& s
 // The state the worker tasks share; it outlives the runner when a run is abandoned.
 struct ConversionRunner::Run {
     QStringList sources;
+    // Pictures that share a target are converted one after the other by one worker, in list
+    // order, so each replaces the one before as a serial run would.
+    QList<QList<int>> groups;
     ConvJobSpec spec;
     std::atomic<int> next { 0 };
     std::atomic<bool> stop { false };
@@ -164,8 +174,23 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& spec
     auto run = std::make_shared<Run>();
     run->sources = sources;
     run->spec = spec;
+    QHash<QString, int> groupOf;
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString t = TargetFor(sources[i], spec);
+        auto it = groupOf.constFind(t);
+        if (it == groupOf.constEnd()) {
+            groupOf.insert(t, int(run->groups.size()));
+            run->groups.append(QList<int> { i });
+        } else if (t == sources[i]) {
+            // The picture that is its own target goes first, before another overwrites it.
+            run->groups[*it].prepend(i);
+        } else {
+            run->groups[*it].append(i);
+        }
+    }
     run->owner = this;
-    const int n = std::max(1, std::min<int>(threads > 0 ? threads : QThread::idealThreadCount(), sources.size()));
+    const int n
+        = std::max(1, std::min<int>(threads > 0 ? threads : QThread::idealThreadCount(), run->groups.size()));
     run->pool.setMaxThreadCount(n);
     run_ = run;
     done_ = failed_ = 0;
@@ -182,15 +207,19 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& spec
             for (;;) {
                 if (r->stop)
                     break;
-                const int i = r->next++;
-                if (i >= r->sources.size())
+                const int g = r->next++;
+                if (g >= r->groups.size())
                     break;
-                ConvItemResult res = ConvertOne(r->sources[i], i, r->spec);
-                if (r->owner)
-                    QMetaObject::invokeMethod(r->owner, [owner = r->owner, res] {
-                        if (owner)
-                            owner->deliver(res);
-                    }, Qt::QueuedConnection);
+                for (int i : r->groups[g]) {
+                    if (r->stop)
+                        break;
+                    ConvItemResult res = ConvertOne(r->sources[i], i, r->spec);
+                    if (r->owner)
+                        QMetaObject::invokeMethod(r->owner, [owner = r->owner, res] {
+                            if (owner)
+                                owner->deliver(res);
+                        }, Qt::QueuedConnection);
+                }
             }
             if (--r->active == 0 && r->owner)
                 QMetaObject::invokeMethod(r->owner, [owner = r->owner, run] {

@@ -26,7 +26,7 @@ QSize FitPreview(const QSize& box, int pictureWidth, int pictureHeight);
 //   there was none); the conversion itself has succeeded then.
 // - With add-image on an existing target other than the source, the picture is appended.
 // 0 or an imaging or file error number; on an error the target is as it was.
-int WriteConverted(const ImageSurface& surface, const QString& source, const QString& target, const SaveParams& params,
+[[nodiscard]] int WriteConverted(const ImageSurface& surface, const QString& source, const QString& target, const SaveParams& params,
     const QSize& stamp, int stampBits, bool serial, bool overwriteMode, int* trashError);
 
 // A serial run: what every picture of it is converted with.
@@ -51,6 +51,9 @@ struct ConvItemResult {
     QImage preview;
     bool ok() const { return loadError == 0 && saveError == 0; }
 };
+
+// The file a picture of a serial run is written to.
+QString TargetFor(const QString& source, const ConvJobSpec& spec);
 
 // Converts one picture of a serial run (callable from any thread).
 ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& spec);

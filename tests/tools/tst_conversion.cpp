@@ -494,6 +494,42 @@ private Q_SLOTS:
         }
     }
 
+    // Two pictures with one target: converted in list order, the earlier result in the trash.
+    void runnerSharedTargetInOrder()
+    {
+        const QString d = freshFolder();
+        const QStringList sources = { SavePicture(d + "/same.bmp", fmt::kBmp, 24, Gradient()),
+            SavePicture(d + "/same.pcx", fmt::kPcx, 8, Gradient()),
+            SavePicture(d + "/other.bmp", fmt::kBmp, 24, Gradient()) };
+        ConversionRunner runner;
+        ConvJobSpec spec;
+        spec.choices.formatIndex = conv::kTif;
+        spec.overwriteMode = false;
+        runner.Start(sources, spec, 2);
+        runner.Wait();
+        QCOMPARE(runner.Failed(), 0);
+        ImageSurface now, before;
+        QCOMPARE(now.Load(d + "/same.tif"), 0);
+        QCOMPARE(now.InfoBits(), 8);
+        QCOMPARE(before.Load(trash + "/same.tif"), 0);
+        QCOMPARE(before.InfoBits(), 24);
+        QVERIFY(QFileInfo::exists(sources[0]));
+        QVERIFY(QFileInfo::exists(sources[1]));
+
+        // A picture that is its own target is converted before another takes its name.
+        const QString e = freshFolder();
+        const QString own = SavePicture(e + "/x.png", fmt::kPng, 24, Gradient());
+        const QString bmp = SavePicture(e + "/x.bmp", fmt::kBmp, 8, Gradient());
+        QFile::copy(own, e + "/original.png");
+        spec.choices.formatIndex = conv::kPng;
+        runner.Start({ bmp, own }, spec, 2);
+        runner.Wait();
+        QCOMPARE(runner.Failed(), 0);
+        QCOMPARE(ReadAll(trash + "/x.png"), ReadAll(e + "/original.png"));
+        QCOMPARE(now.Load(e + "/x.png"), 0);
+        QCOMPARE(now.InfoBits(), 8);
+    }
+
     void runnerStops()
     {
         const QString d = freshFolder();
