@@ -1,5 +1,6 @@
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
@@ -53,13 +54,11 @@ int Info(const QStringList& files, QTextStream& out, QTextStream& err)
 
 int Formats(QTextStream& out)
 {
-    for (int code = 1; code < 100; ++code) {
-        if (!nubo::CanWriteFormat(code))
-            continue;
+    for (int code : nubo::WritableFormats()) {
         QStringList depths;
         for (int d : nubo::SaveDepths(code))
             depths << QString::number(d);
-        out << code << "\t" << depths.join(QLatin1Char(',')) << "\t" << nubo::FormatName(code) << "\n";
+        out << code << "\t" << depths.join(QLatin1Char(',')) << "\t" << nubo::FormatDisplayName(code) << "\n";
     }
     return 0;
 }
@@ -113,10 +112,6 @@ int Convert(const QStringList& args, QTextStream& err)
         return 2;
     }
     const QString in = files[0], outPath = files[1];
-    if (format == nubo::fmt::kGif) {
-        err << "nubo-cli convert: " << outPath << ": GIF files are not written\n";
-        return 1;
-    }
     nubo::ImageSurface s;
     int rc = s.Load(in, 0, 0);
     if (rc != 0) {
