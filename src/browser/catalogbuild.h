@@ -1,6 +1,6 @@
 #pragma once
 #include "browser/filelist.h"
-#include "browser/liststate.h"
+#include "core/liststate.h"
 
 namespace nubo {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/liststate.h"
+#include "core/liststate.h"
 
 #include <QList>
 #include <QString>

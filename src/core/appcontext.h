@@ -1,13 +1,12 @@
 #pragma once
-#include "browser/liststate.h"
 #include "core/filetypes.h"
 #include "core/inistore.h"
 #include "core/settings.h"
+#include "core/imagingstate.h"
+#include "core/liststate.h"
 
 #include <QString>
-#include <array>
 #include <atomic>
-#include <functional>
 
 namespace nubo {
 
@@ -35,16 +34,6 @@ struct OperationState {
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> WalkStopRequested{false};
     std::atomic<bool> PrintStopRequested{false};
-};
-
-// Values of the picture loading that every window shares. Plain values: the loader takes them
-// through its options, the windows' notice step reads and clears the switches.
-struct ImagingState {
-    // 0: the GIF notice, 1: the notice about Photoshop files with transparency.
-    std::array<bool, 2> NoticeSwitches { false, false };
-    // Extracts one archive member into the work folder; non-zero on failure. Set by the
-    // archive subsystem; while unset, archive members are not loaded.
-    std::function<int(const QString& archivePath, const QString& member)> WorkExtract;
 };
 
 // The one application object: process-wide values grouped by owner, passed by reference.

@@ -145,4 +145,9 @@ QStringList SplitFields(const QString& text)
     return out;
 }
 
+int TwipsToPixels(int twips)
+{
+    return RoundEven(twips / TwipsPerPixelX());
+}
+
 } // namespace nubo

@@ -29,6 +29,8 @@ double TwipsPerPixelX();
 double TwipsPerPixelY();
 // Real to integer, halves to the even neighbour.
 int RoundEven(double v);
+// Screen twips (horizontal) to pixels, rounded halves to even.
+int TwipsToPixels(int twips);
 
 // Splits at TABs when the text has any, else at commas outside double quotes; quotes removed.
 QStringList SplitFields(const QString& text);

@@ -1,5 +1,5 @@
 #include "core/about.h"
-#include "core/aboutdlg.h"
+#include "core/ui/aboutdlg.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "core/textfile.h"

@@ -1,4 +1,4 @@
-#include "settings/foldertree.h"
+#include "settings/ui/foldertree.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,0 +1,201 @@
+#pragma once
+#include "browser/drivebar.h"
+#include "browser/ui/filecommands.h"
+#include "browser/mainrules.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAbstractItemView;
+class QAction;
+class QFileSystemModel;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QToolBar;
+class QTreeView;
+
+namespace nubo {
+
+class AppContext;
+class FileListModel;
+class ListProgressWindow;
+class MaskDlg;
+class SortDlg;
+
+// The main window: drive bar, toolbar, folder tree, file list and status bar.
+class DrvView : public QMainWindow, public FileListHost {
+    Q_OBJECT
+public:
+    explicit DrvView(AppContext& app, QWidget* parent = nullptr);
+    ~DrvView() override;
+
+    // The load sequence: settings, drive bar, start folder, working folders, first list.
+    void Load();
+    // The folder shown now, without a trailing "/".
+    QString CurrentFolder() const;
+    // Shows a folder in the tree and lists it.
+    void ShowFolder(const QString& folder) override;
+    // Window state as stored: 0 normal, 1 minimised, 2 maximised.
+    int StoredWindowState() const;
+
+    // Rebuilds the list of the tree's folder.
+    void BuildFileList();
+    // Refills the visible list from the sorted order, keeping the entries' selection.
+    void ViewListMake();
+    // Recomputes the toolbar from the list (after restoring it and after a refresh).
+    void UpdateToolbar();
+    // Restores the toolbar arrangement kept for this window.
+    void RestoreToolbar();
+    // Presses the view button of DrvListID (start-up).
+    void PressViewButton();
+
+    // The toolbar button of a key, and whether it is enabled and in the mixed state.
+    QAction* ToolButton(const QString& key) const { return buttons_.value(key); }
+    bool ButtonMixed(const QString& key) const;
+    // A menu item by its name.
+    QAction* MenuItem(const QString& name) const { return actions_.value(name); }
+    // The list box of index 0 (list view) or 1 (detail view).
+    QAbstractItemView* List1(int index) const;
+    QLabel* Panel(int index) const { return panels_[index]; }
+    QWidget* DriveIcon(int index) const;
+    QFrame* NowDrvMarker() const { return nowDrv_; }
+    const QList<DriveEntry>& Drives() const { return drives_; }
+    int CurrentDriveIndex() const { return currentDrive_; }
+    int HeightCorrectionTwips() const { return heightCorrection_; }
+    ListProgressWindow* ProgressWindow() const { return progress_; }
+
+    // Replaces the mounted file systems (the drive bar is built again).
+    void SetDrives(const QList<DriveEntry>& drives);
+
+    // The row actions, as a click, a double click and the keys do them.
+    void ClickRow(int row);
+    void DoubleClickRow(int row);
+    void SelectAllRows();
+    void ReleaseAllRows();
+    void SelectPictureRows();
+    // Takes files dropped from other programs, one question per file.
+    void DropFiles(const QStringList& paths);
+    // The window's key table.
+    void KeyDown(int qtKey, Qt::KeyboardModifiers mods);
+    // Sorts the main list and refills it.
+    void SortList(int key, int order);
+    // Switches to the list view (0) or the detail view (1).
+    void SetView(int view);
+    // A drive icon or letter clicked.
+    void DriveClicked(int index);
+
+    // Opens the image window on one picture; returns the key that closed it when modal.
+    using ImageWindowOpener = std::function<int(const QString& path, const QString& label, int number, bool modal)>;
+    void SetImageWindowOpener(ImageWindowOpener f);
+    // The window half of the catalog opening. With showOnly, shows a loaded catalog again and
+    // returns true, or returns false when none is loaded; otherwise opens it on the list just built.
+    using CatalogOpener = std::function<bool(bool showOnly)>;
+    void SetCatalogOpener(CatalogOpener f);
+    // Opens the conversion window on the selected rows of a folder; true when it was opened
+    // (the list is rebuilt afterwards).
+    using ConversionOpener
+        = std::function<bool(const QString& folder, const QStringList& names, const QList<bool>& selected)>;
+    void SetConversionOpener(ConversionOpener f);
+    // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
+    void SetMenuCommand(const QString& name, std::function<void()> f);
+    // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
+    FileCommands& Commands() { return *commands_; }
+
+    // What the file commands see of the window.
+    QString ListFolder() const override;
+    QString TreeFolder() const override;
+    QStringList RowNames() const override;
+    QList<bool> RowSelection() const override;
+    void SetRowSelected(int row, bool selected) override;
+    QDateTime RowDate(int row) const override;
+    QString CurrentRowName() const override;
+    void RebuildList() override;
+    void FolderRenamed(const QString& from, const QString& to) override;
+    QWidget* Window() override { return this; }
+    bool DriveRoot(const QString& folder) const override { return IsDriveRoot(folder, drives_); }
+
+    MaskDlg* maskDialog();
+    SortDlg* sortDialog();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildDriveBar();
+    void placeDrives();
+    void applyGeometry();
+    void saveSettings();
+    void relayout();
+    void setTreePath(const QString& path);
+    void selectTreeItem(const QString& path);
+    void mirrorMenus();
+    void treeClicked(const QModelIndex& index);
+    void selectionChangedIn(int view);
+    void refreshPanel4();
+    void applyToolbar();
+    ListFacts facts() const;
+    bool available(const QString& key) const;
+    int currentRow() const;
+    QList<int> selectedRows() const;
+    void restoreSelection();
+    void openWebPage(const QString& name);
+    void viewCommand();
+    void picViewDisplay();
+    void customizeToolbar();
+    void showPicture(int row);
+    void openHelp(const QString& anchor);
+
+    AppContext& app_;
+    QList<DriveEntry> drives_;
+    QMap<QString, QString> driveFolders_; // mount point -> the folder last shown on it
+    QWidget* central_ = nullptr;
+    QWidget* picDrvBox_ = nullptr;
+    QList<QLabel*> imgDrv_;
+    QList<QLabel*> lblDrvLet_;
+    QFrame* nowDrv_ = nullptr;
+    int drivesPerRow_ = 0;
+    int currentDrive_ = 0;
+    QToolBar* toolbar_ = nullptr;
+    QMap<QString, QAction*> buttons_;
+    QStringList toolbarOrder_;
+    ToolbarState toolbarState_;
+    QMap<QString, QAction*> actions_;
+    QTreeView* dirMain_ = nullptr;
+    QFileSystemModel* dirModel_ = nullptr;
+    QString treePath_;
+    QElapsedTimer treeShown_; // since the folder was last put in the tree by the program
+    QListView* list0_ = nullptr;
+    QTreeView* list1_ = nullptr;
+    FileListModel* model_[2] = {};
+    QWidget* statusBar_ = nullptr;
+    QLabel* panels_[5] = {};
+    ListProgressWindow* progress_ = nullptr;
+    QPointer<MaskDlg> maskDlg_;
+    QPointer<SortDlg> sortDlg_;
+    ImageWindowOpener imageOpener_;
+    CatalogOpener catalogOpener_;
+    ConversionOpener conversionOpener_;
+    std::unique_ptr<FileCommands> commands_;
+    const QKeyEvent* handledKey_ = nullptr;
+    int heightCorrection_ = 0;
+    bool loading_ = false;
+    bool resizeMark_ = false;
+    bool clickMark_ = false;
+    bool archiveMark_ = false;
+    bool syncing_ = false;
+    bool closed_ = false;
+};
+
+} // namespace nubo

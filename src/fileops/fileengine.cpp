@@ -1,0 +1,413 @@
+#include "fileops/fileengine.h"
+
+#include "core/appcontext.h"
+#include "core/errors.h"
+#include "core/inistore.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "core/routines.h"
+#include "core/startup.h"
+
+#include <QFileInfo>
+#include <QStringView>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nubo {
+
+namespace {
+const QString kPicEnv = QStringLiteral("PicEnv");
+
+QString diskFullMessage()
+{
+    return QStringLiteral("ディスクの空き容量が不足です.処理を中止します");
+}
+
+bool existsNoFollow(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void showError(AppContext& app, int err)
+{
+    QString title;
+    ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return WithoutTrailingSlash(a.trimmed()) == WithoutTrailingSlash(b.trimmed());
+}
+
+enum class Overwrite { Skip, Stop, Yes };
+
+// The question before an existing target is replaced; with several files a Yes is followed by
+// the question for all of them, whose Yes answers every later one.
+Overwrite askOverwrite(AppContext& app, const QString& question, Buttons buttons, int count, bool& yesToAll)
+{
+    if (yesToAll)
+        return Overwrite::Yes;
+    const Answer a = app.prompter.Ask(question, buttons, Icon::Exclamation, QString());
+    if (a == Answer::Cancel && buttons == Buttons::YesNoCancel)
+        return Overwrite::Stop;
+    if (a != Answer::Yes)
+        return Overwrite::Skip;
+    if (count > 1) {
+        const Answer all = app.prompter.Ask(
+            QStringLiteral("全て上書きしてもよろしいですか？"), Buttons::YesNoCancel, Icon::Exclamation, QString());
+        if (all == Answer::Cancel)
+            return Overwrite::Stop;
+        if (all == Answer::Yes)
+            yesToAll = true;
+    }
+    return Overwrite::Yes;
+}
+
+enum class Outcome { Done, Failed, Stop };
+
+// A full disk ends the whole operation; any other failure is shown (a file that did not arrive
+// is never passed over in silence) and the next file is tried.
+Outcome reportOutcome(AppContext& app, int err)
+{
+    if (err == ErrDiskFull) {
+        app.prompter.Message(diskFullMessage());
+        return Outcome::Stop;
+    }
+    if (err) {
+        showError(app, err);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+} // namespace
+
+int FileRows::SelectedCount() const
+{
+    int n = 0;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        n += (i < selected.size() && selected[i]) ? 1 : 0;
+    return n;
+}
+
+QStringList FileRows::SelectedNames() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (i < selected.size() && selected[i])
+            out << names[i];
+    return out;
+}
+
+QString CacheFolderFor(const QString& cacheDir, const QString& picturePath)
+{
+    if (picturePath.trimmed().isEmpty())
+        return QString();
+    const QString folder = DirectoryPart(picturePath);
+    QString out = WithoutTrailingSlash(cacheDir) + folder;
+    if (!out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    return out;
+}
+
+QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const QString& memberSuffix)
+{
+    const QString folder = CacheFolderFor(cacheDir, picturePath);
+    if (folder.isEmpty())
+        return QString();
+    const QString name = FileNamePart(picturePath).trimmed();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (!memberSuffix.isEmpty())
+        return folder + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + memberSuffix;
+    if (dot < 0)
+        return folder + name;
+    return folder + name.left(dot + 1) + ExtensionPart(name);
+}
+
+void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
+{
+    const QString cacheDir = app.settings.env.CacheDir;
+    if (cacheDir.trimmed().isEmpty() || ExtensionPart(picturePath) == QLatin1String("lzh"))
+        return;
+    const QString file = CacheFilePath(cacheDir, picturePath);
+    struct stat st;
+    if (file.isEmpty() || ::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    RemoveFileForGood(file); // the cache is ours: no trash
+}
+
+int MakeFolderPath(const QString& path)
+{
+    QString p = WithoutTrailingSlash(path.trimmed());
+    if (!p.startsWith(QLatin1Char('/')))
+        return ErrPathNotFound; // only absolute paths: never relative to wherever we run
+    QStringList missing;
+    while (p.size() > 1 && FolderError(p) != ErrNone) {
+        missing.prepend(FileNamePart(p));
+        p = DirectoryPart(p);
+    }
+    for (const QString& name : std::as_const(missing)) {
+        p = JoinPath(p, name);
+        if (!MakeFolderOneLevel(p))
+            break;
+    }
+    return FolderError(path.trimmed());
+}
+
+bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress)
+{
+    const int count = rows.SelectedCount();
+    if (progress) {
+        progress->Open(QStringLiteral("ファイルを削除中...."));
+        progress->SetPercent(0);
+        progress->SetFile(QString());
+    }
+    bool yesToAll = false, deleted = false, stop = false;
+    const qsizetype total = rows.names.size();
+    for (qsizetype r = 0; r < total && !stop; ++r) {
+        const bool selected = r < rows.selected.size() && rows.selected[r];
+        const QString name = rows.names[r];
+        const QString path = JoinPath(rows.listFolder, name);
+        if (selected && existsNoFollow(path)) {
+            bool doDelete = yesToAll;
+            if (!yesToAll) {
+                const Answer a = app.prompter.Ask(name + QStringLiteral("を削除してもよろしいですか？"), Buttons::YesNo,
+                    Icon::Exclamation, QString());
+                if (a == Answer::Yes) {
+                    doDelete = true;
+                    if (count != 1) {
+                        const Answer all = app.prompter.Ask(QStringLiteral("全て削除してもよろしいですか？"),
+                            Buttons::YesNoCancel, Icon::Exclamation, QString());
+                        if (all == Answer::Cancel) {
+                            doDelete = false;
+                            stop = true;
+                        } else if (all == Answer::Yes) {
+                            yesToAll = true;
+                        }
+                    }
+                }
+            }
+            if (doDelete) {
+                if (const int err = DeleteToTrash(path)) {
+                    showError(app, err);
+                } else {
+                    deleted = true;
+                    if (progress)
+                        progress->SetFile(path);
+                    DeleteCacheFileOf(app, path);
+                }
+            }
+        }
+        if (stop)
+            break;
+        if (progress) {
+            progress->SetPercent(total ? int(r * 100 / total) : 0);
+            if (r == 1)
+                progress->ShowWindow();
+        }
+    }
+    if (progress) {
+        progress->SetFile(QString());
+        progress->Close();
+    }
+    return deleted;
+}
+
+bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer)
+{
+    const int count = rows.SelectedCount();
+    const QString copyDir = app.settings.env.CopyDir.trimmed();
+    if (copyDir.isEmpty())
+        return false;
+    bool yesToAll = false, overwritten = false;
+    for (const QString& n : rows.SelectedNames()) {
+        const QString& name = n;
+        const QString source = JoinPath(rows.listFolder, name);
+        const QString target = JoinPath(copyDir, name);
+        bool overwrite = false;
+        if (existsNoFollow(target)) {
+            const Overwrite o = askOverwrite(
+                app, target + QStringLiteral("を上書きしてもよろしいですか？"), Buttons::YesNo, count, yesToAll);
+            if (o == Overwrite::Stop)
+                break;
+            if (o == Overwrite::Skip)
+                continue;
+            overwrite = true;
+        }
+        const Outcome done = reportOutcome(app, CopyFileSafely(source, target, overwrite, writer));
+        if (done == Outcome::Stop)
+            break;
+        if (done == Outcome::Failed)
+            continue;
+        overwritten = overwritten || overwrite;
+    }
+    return overwritten && samePath(copyDir, rows.listFolder);
+}
+
+bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer)
+{
+    const int count = rows.SelectedCount();
+    const QString copyDir = app.settings.env.CopyDir.trimmed();
+    if (copyDir.isEmpty())
+        return false;
+    bool yesToAll = false, moved = false;
+    for (const QString& n : rows.SelectedNames()) {
+        const QString& name = n;
+        const QString source = JoinPath(rows.listFolder, name);
+        const QString target = JoinPath(copyDir, name);
+        bool overwrite = false;
+        if (existsNoFollow(target)) {
+            if (SameFile(source, target))
+                continue; // moving a file onto itself would only risk it
+            const Overwrite o = askOverwrite(
+                app, QStringLiteral("上書きしてもよろしいですか？"), Buttons::YesNoCancel, count, yesToAll);
+            if (o == Overwrite::Stop)
+                break;
+            if (o == Overwrite::Skip)
+                continue;
+            overwrite = true;
+        }
+        const Outcome done = reportOutcome(app, MoveFileSafely(source, target, overwrite, writer));
+        if (done == Outcome::Stop)
+            break;
+        if (done == Outcome::Failed)
+            continue;
+        DeleteCacheFileOf(app, source);
+        moved = true;
+    }
+    return moved;
+}
+
+bool ClearCache(AppContext& app, const QString& folder, int mode, const QStringList& picturePaths)
+{
+    if (mode == 1) {
+        for (const QString& p : picturePaths)
+            DeleteCacheFileOf(app, p);
+        return true;
+    }
+    return ClearCacheFolder(app, folder);
+}
+
+QStringList ReadDestinationHistory(const IniStore& ini)
+{
+    const int n = qBound(0, int(ini.ReadIniInt(kPicEnv, QStringLiteral("DirListCnt"), 0)), kDestinationHistoryMax);
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        const QString v = ini.ReadIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), QString());
+        if (!v.trimmed().isEmpty())
+            out << v;
+    }
+    return out;
+}
+
+QStringList PushDestination(QStringList history, const QString& folder)
+{
+    const QString f = folder.trimmed();
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (history[i].trimmed().compare(f, Qt::CaseInsensitive) == 0) {
+            history.removeAt(i);
+            break;
+        }
+    }
+    history.prepend(f);
+    while (history.size() > kDestinationHistoryMax)
+        history.removeLast();
+    return history;
+}
+
+void WriteDestinationHistory(IniStore& ini, const QString& copyDir, const QStringList& history)
+{
+    ini.BeginBatch();
+    ini.WriteIniString(kPicEnv, QStringLiteral("CopyDir"), copyDir);
+    QStringList kept;
+    for (const QString& h : history)
+        if (!h.trimmed().isEmpty() && kept.size() < kDestinationHistoryMax)
+            kept << h.trimmed();
+    ini.WriteIniInt(kPicEnv, QStringLiteral("DirListCnt"), kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        ini.WriteIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), kept[i]);
+    ini.EndBatch();
+}
+
+namespace {
+QString baseOf(const QString& name)
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+// name + the serial digits: three when the name is longer than 7, else enough to fill 8.
+QString starDigits(const QString& name, int n)
+{
+    const QString z8 = QStringLiteral("%1").arg(n % 100000000, 8, 10, QLatin1Char('0'));
+    if (name.size() > 7)
+        return name + QStringLiteral("%1").arg(n % 1000, 3, 10, QLatin1Char('0'));
+    return name + z8.right(8 - name.size());
+}
+
+QString hashDigits(const QString& name, int hashes, int n)
+{
+    const QString z8 = QStringLiteral("%1").arg(n % 100000000, 8, 10, QLatin1Char('0'));
+    return name + z8.right(qMin(hashes, 8));
+}
+
+QString withExtension(const QString& name, const QString& ext)
+{
+    return ext.isEmpty() ? name : name + QLatin1Char('.') + ext;
+}
+} // namespace
+
+QString RenamePatternName(const QString& pattern, const QString& oldName, int index, const QString& renameNew)
+{
+    const QString p = pattern.trimmed();
+    const qsizetype dot = p.indexOf(QLatin1Char('.'));
+    const bool hasDot = dot >= 0;
+    const QString before = hasDot ? p.left(dot) : p;
+    const QString x = ExtensionPart(p);
+    const QString oldExt = ExtensionPart(oldName);
+
+    if (p.startsWith(QLatin1Char('*'))) {
+        if (!hasDot)
+            return baseOf(oldName);
+        if (x == QLatin1String("*"))
+            return oldName;
+        return baseOf(oldName) + QLatin1Char('.') + x;
+    }
+    const bool star = before.endsWith(QLatin1Char('*'));
+    int hashes = 0;
+    while (hashes < before.size() && before[before.size() - 1 - hashes] == QLatin1Char('#'))
+        ++hashes;
+    const QString name = star ? before.chopped(1) : before.chopped(hashes);
+    QString stem;
+    if (star)
+        stem = starDigits(name, index);
+    else if (hashes > 0)
+        stem = hashDigits(name, hashes, index);
+
+    if (!hasDot)
+        return stem.isEmpty() ? renameNew : stem;
+    if (x != QLatin1String("*"))
+        return stem.isEmpty() ? renameNew : stem + QLatin1Char('.') + x;
+    // "name.*": the old file's extension follows; no dangling dot when it has none.
+    return withExtension(stem.isEmpty() ? name : stem, oldExt);
+}
+
+int RenameFiles(
+    const QString& folder, const QStringList& oldNames, const QString& pattern, const QStringList& renameNew)
+{
+    int renamed = 0;
+    for (qsizetype i = 0; i < oldNames.size(); ++i) {
+        const QString& old = oldNames[i];
+        const QString typed = i < renameNew.size() ? renameNew[i].trimmed() : old;
+        const QString fresh = RenamePatternName(pattern, old, int(i + 1), typed).trimmed();
+        if (fresh.isEmpty() || fresh == old || fresh.contains(QLatin1Char('/')) || fresh == QLatin1String(".")
+            || fresh == QLatin1String(".."))
+            continue;
+        if (RenameNoReplace(JoinPath(folder, old), JoinPath(folder, fresh)) == ErrNone)
+            ++renamed;
+    }
+    return renamed;
+}
+
+} // namespace nubo

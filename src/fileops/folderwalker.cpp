@@ -1,0 +1,480 @@
+#include "fileops/folderwalker.h"
+
+#include "core/appcontext.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "core/startup.h"
+
+#include "fileops/fileengine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nubo {
+
+namespace {
+
+// One token of a pattern (not "*") against one character. Sets next to the token's end; false on
+// a mismatch. An unclosed bracket list matches nothing.
+bool matchToken(QChar ch, const QString& pat, qsizetype p, bool like, Qt::CaseSensitivity cs, qsizetype* next)
+{
+    const QChar c = pat[p];
+    *next = p + 1;
+    if (c == QLatin1Char('?'))
+        return true;
+    if (like && c == QLatin1Char('#'))
+        return ch.isDigit();
+    if (like && c == QLatin1Char('[')) {
+        const qsizetype close = pat.indexOf(QLatin1Char(']'), p + 1);
+        if (close < 0)
+            return false;
+        QStringView list = QStringView(pat).mid(p + 1, close - p - 1);
+        bool negate = false;
+        if (list.startsWith(QLatin1Char('!'))) {
+            negate = true;
+            list = list.mid(1);
+        }
+        bool in = false;
+        for (qsizetype i = 0; i < list.size() && !in; ++i) {
+            if (i + 2 < list.size() && list[i + 1] == QLatin1Char('-')) {
+                in = list[i] <= ch && ch <= list[i + 2];
+                i += 2;
+            } else {
+                in = list[i] == ch;
+            }
+        }
+        *next = close + 1;
+        return in != negate;
+    }
+    return QString::compare(QString(c), QString(ch), cs) == 0;
+}
+
+// Every token but "*" takes exactly one character, so on a mismatch only the last "*" needs to take
+// one character more: the match stays linear in practice instead of backtracking without end on
+// patterns such as "*a*a*a*b".
+bool matchFrom(const QString& name, const QString& pat, bool like, Qt::CaseSensitivity cs)
+{
+    qsizetype n = 0, p = 0;
+    qsizetype starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && pat[p] == QLatin1Char('*')) {
+            while (p < pat.size() && pat[p] == QLatin1Char('*'))
+                ++p;
+            starP = p;
+            starN = n;
+            continue;
+        }
+        qsizetype next = p;
+        if (p < pat.size() && matchToken(name[n], pat, p, like, cs, &next)) {
+            p = next;
+            ++n;
+            continue;
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pat.size() && pat[p] == QLatin1Char('*'))
+        ++p;
+    return p == pat.size();
+}
+
+struct Listing {
+    QStringList files; // in the folder's own order
+    QStringList folders; // real folders on the same file system, in name order
+    bool incomplete = false; // something that is neither (a mounted file system, a device ...)
+    QStringList links; // links to folders (or dangling)
+    bool readable = true;
+};
+
+Listing listFolder(const QString& folder, dev_t device)
+{
+    Listing out;
+    const QByteArray f = QFile::encodeName(folder);
+    DIR* d = ::opendir(f.constData());
+    if (!d) {
+        out.readable = false;
+        return out;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+            continue;
+        const QByteArray child = (f == "/" ? QByteArray() : f) + '/' + e->d_name;
+        const QString name = QFile::decodeName(e->d_name);
+        struct stat st;
+        if (::lstat(child.constData(), &st) != 0) {
+            out.incomplete = true;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev == device)
+                out.folders << name;
+            else
+                out.incomplete = true;
+        } else if (S_ISREG(st.st_mode)) {
+            out.files << name;
+        } else if (S_ISLNK(st.st_mode)) {
+            struct stat target;
+            if (::stat(child.constData(), &target) == 0 && S_ISREG(target.st_mode))
+                out.files << name;
+            else
+                out.links << name;
+        } else {
+            out.incomplete = true;
+        }
+    }
+    ::closedir(d);
+    std::sort(out.folders.begin(), out.folders.end());
+    return out;
+}
+
+bool deviceOf(const QString& path, dev_t* dev, bool* isDir = nullptr)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *dev = st.st_dev;
+    if (isDir)
+        *isDir = S_ISDIR(st.st_mode);
+    return true;
+}
+
+} // namespace
+
+bool LikeMatch(const QString& name, const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return false;
+    return matchFrom(name, pattern, true, Qt::CaseSensitive);
+}
+
+bool WildcardMatch(const QString& name, const QString& pattern)
+{
+    const QString p = pattern.trimmed();
+    if (p == QLatin1String("*.*"))
+        return true;
+    return !p.isEmpty() && matchFrom(name, p, false, Qt::CaseInsensitive);
+}
+
+QDate ParseShortDate(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return QDate();
+    bool oky, okm, okd;
+    int y = parts[0].trimmed().toInt(&oky);
+    const int m = parts[1].trimmed().toInt(&okm);
+    const int d = parts[2].trimmed().toInt(&okd);
+    if (!oky || !okm || !okd || y < 0)
+        return QDate();
+    if (parts[0].trimmed().size() <= 2)
+        y += y < 30 ? 2000 : 1900;
+    return QDate(y, m, d);
+}
+
+QDate MonthsBefore(const QDate& day, int n)
+{
+    int months = day.year() * 12 + (day.month() - 1) - n;
+    const int y = months / 12, m = months % 12 + 1;
+    return QDate(y, m, 1).addDays(day.day() - 1);
+}
+
+DateRange DateRangeFor(int option, const QStringList& texts, const QDate& today)
+{
+    auto number = [&](int i) { return i < texts.size() ? texts[i].trimmed().toInt() : 0; };
+    switch (option) {
+    case 0:
+        return { ParseShortDate(texts.value(0)), ParseShortDate(texts.value(1)) };
+    case 1:
+        return { MonthsBefore(today, number(2)), today };
+    case 2:
+        return { today.addDays(-number(3)), today };
+    default:
+        return {};
+    }
+}
+
+QStringList WalkableDrives()
+{
+    static const QStringList pseudo = { "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs",
+        "tracefs", "securityfs", "pstore", "bpf", "autofs", "hugetlbfs", "fusectl", "configfs", "binfmt_misc",
+        "overlay", "squashfs", "nsfs", "rpc_pipefs", "efivarfs", "fuse.portal", "ramfs" };
+    QStringList out;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        if (!v.isValid() || !v.isReady() || pseudo.contains(QString::fromLatin1(v.fileSystemType())))
+            continue;
+        if (!out.contains(v.rootPath()))
+            out << v.rootPath();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+FolderWalker::FolderWalker(AppContext& app)
+    : app_(app)
+{
+}
+
+bool FolderWalker::stopped() const
+{
+    return app_.ops.WalkStopRequested.load();
+}
+
+void FolderWalker::add(const QString& line)
+{
+    results << line;
+    if (onResult)
+        onResult(line);
+}
+
+void FolderWalker::walk(int mode, const QString& folder, const QString& pattern, unsigned long long device)
+{
+    const Listing l = listFolder(folder, dev_t(device));
+    if (!l.readable)
+        return; // unreadable folders are passed over
+    bool heading = false;
+    for (const QString& name : l.files) {
+        if (!WildcardMatch(name, pattern))
+            continue;
+        if (mode == 0) {
+            if (!heading)
+                add(folder + QStringLiteral("---> "));
+            heading = true;
+            add(name + QStringLiteral("        "));
+            ++matchCount;
+        } else if (mode == 1) {
+            add(JoinPath(folder, pattern));
+            return;
+        } else {
+            add(WithoutTrailingSlash(folder));
+            break;
+        }
+    }
+    for (const QString& sub : l.folders) {
+        if (pump)
+            pump();
+        if (stopped())
+            return;
+        walk(mode, JoinPath(folder, sub), pattern, device);
+    }
+}
+
+void FolderWalker::SearchFiles(const QStringList& startFolders, const QString& pattern)
+{
+    matchCount = 0;
+    for (const QString& f : startFolders) {
+        dev_t dev;
+        if (stopped() || !deviceOf(f, &dev))
+            continue;
+        walk(0, WithoutTrailingSlash(f), pattern.trimmed(), dev);
+    }
+}
+
+void FolderWalker::FindBrowser(const QString& fileName)
+{
+    for (const QString& d : drives) {
+        dev_t dev;
+        if (stopped() || !deviceOf(d, &dev))
+            continue;
+        walk(1, WithoutTrailingSlash(d), fileName.trimmed(), dev);
+    }
+}
+
+void FolderWalker::FindPictureFolders(const QString& pattern)
+{
+    for (const QString& d : drives) {
+        dev_t dev;
+        if (stopped() || !deviceOf(d, &dev))
+            continue;
+        walk(2, WithoutTrailingSlash(d), pattern.trimmed(), dev);
+    }
+}
+
+namespace {
+struct TreeCopyPlan {
+    QList<QPair<QString, QString>> files, links;
+    bool incomplete = false;
+    bool stopped = false;
+};
+
+void planCopy(AppContext& app, const QString& source, const QString& target, const QString& pattern, dev_t device,
+    const struct stat& exclude, TreeCopyPlan& plan, TreeCopyResult& r, const std::function<void()>& pump)
+{
+    r.sourceFolders << source;
+    if (!MakeFolderOneLevel(target)) {
+        plan.incomplete = true;
+        return;
+    }
+    const Listing l = listFolder(source, device);
+    if (!l.readable || l.incomplete)
+        plan.incomplete = true;
+    for (const QString& name : l.files)
+        if (WildcardMatch(name, pattern))
+            plan.files << qMakePair(JoinPath(source, name), JoinPath(target, name));
+    for (const QString& name : l.links)
+        plan.links << qMakePair(JoinPath(source, name), JoinPath(target, name));
+    for (const QString& sub : l.folders) {
+        if (pump)
+            pump();
+        if (app.ops.WalkStopRequested.load()) {
+            plan.stopped = true;
+            return;
+        }
+        const QString child = JoinPath(source, sub);
+        struct stat st;
+        if (::lstat(QFile::encodeName(child).constData(), &st) == 0 && st.st_dev == exclude.st_dev
+            && st.st_ino == exclude.st_ino)
+            continue; // the copy itself, when it lies inside the source
+        planCopy(app, child, JoinPath(target, sub), pattern, device, exclude, plan, r, pump);
+        if (plan.stopped)
+            return;
+    }
+}
+
+int copyLink(const QString& source, const QString& target)
+{
+    const QByteArray s = QFile::encodeName(source), t = QFile::encodeName(target);
+    QByteArray buf(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(s.constData(), buf.data(), buf.size() - 1);
+    if (n < 0)
+        return ErrorFromErrno(errno);
+    buf.truncate(n);
+    struct stat st;
+    if (::lstat(t.constData(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            return ErrFileExists;
+        ::unlink(t.constData());
+    }
+    return ::symlink(buf.constData(), t.constData()) == 0 ? ErrNone : ErrorFromErrno(errno);
+}
+} // namespace
+
+TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QString& copyDir, const QString& pattern,
+    TreeCopyObserver* observer, const std::function<void()>& pump, const FileWriter& writer)
+{
+    TreeCopyResult r;
+    const QString src = WithoutTrailingSlash(source.trimmed());
+    dev_t device;
+    bool isDir = false;
+    if (src.isEmpty() || copyDir.trimmed().isEmpty() || !deviceOf(src, &device, &isDir) || !isDir)
+        return r;
+    r.targetRoot = JoinPath(copyDir.trimmed(), FileNamePart(src));
+    if (SameFile(src, r.targetRoot))
+        return r; // a folder onto itself: nothing to copy
+    if (MakeFolderPath(copyDir.trimmed()) != ErrNone)
+        return r;
+    app.ops.WalkStopRequested = false;
+    TreeCopyPlan plan;
+    struct stat exclude = {};
+    MakeFolderOneLevel(r.targetRoot);
+    ::lstat(QFile::encodeName(r.targetRoot).constData(), &exclude);
+    planCopy(app, src, r.targetRoot, pattern, device, exclude, plan, r, pump);
+    r.pairs = int(plan.files.size());
+    r.stopped = plan.stopped;
+
+    if (observer)
+        observer->Begin(src, copyDir.trimmed());
+    bool failed = false;
+    for (qsizetype i = 0; i < plan.files.size() && !r.stopped; ++i) {
+        const auto& [from, to] = plan.files[i];
+        if (observer)
+            observer->Step(int(i + 1), from, to);
+        MakeFolderPath(DirectoryPart(to));
+        const int err = CopyFileSafely(from, to, true, writer);
+        if (err == ErrDiskFull) {
+            r.diskFull = true;
+            app.prompter.Message(QStringLiteral("ディスクの空き容量が不足です.処理を中止します"));
+            break;
+        }
+        if (err) {
+            failed = true; // skipped, as single failures are
+        } else {
+            ++r.copied;
+            r.done << plan.files[i];
+        }
+        if (pump)
+            pump();
+        if (app.ops.WalkStopRequested.load())
+            r.stopped = true;
+    }
+    for (const auto& link : std::as_const(plan.links)) {
+        if (r.stopped || r.diskFull)
+            break;
+        if (copyLink(link.first, link.second) == ErrNone)
+            r.done << link;
+        else
+            failed = true;
+    }
+    if (observer)
+        observer->Finish();
+    r.complete = !r.stopped && !r.diskFull && !failed && !plan.incomplete && r.copied == r.pairs;
+    return r;
+}
+
+bool RemoveCopiedSource(const TreeCopyResult& copy)
+{
+    if (!copy.complete || copy.sourceFolders.isEmpty())
+        return false;
+    for (const auto& [from, to] : copy.done) {
+        struct stat s, t;
+        const QByteArray sb = QFile::encodeName(from), tb = QFile::encodeName(to);
+        if (::lstat(sb.constData(), &s) != 0 || ::lstat(tb.constData(), &t) != 0 || S_ISDIR(s.st_mode))
+            continue;
+        if (s.st_dev == t.st_dev && s.st_ino == t.st_ino)
+            continue; // the target reaches the source itself (a linked folder): it is the only copy
+        if (S_ISREG(s.st_mode) && (!S_ISREG(t.st_mode) || s.st_size != t.st_size))
+            continue; // changed since it was copied: keep it
+        ::unlink(sb.constData());
+    }
+    for (auto it = copy.sourceFolders.crbegin(); it != copy.sourceFolders.crend(); ++it)
+        ::rmdir(QFile::encodeName(*it).constData()); // only when empty
+    return !QFileInfo::exists(copy.sourceFolders.first());
+}
+
+namespace {
+bool treeHoldsFiles(const QString& folder, dev_t device)
+{
+    const Listing l = listFolder(folder, device);
+    if (!l.files.isEmpty() || !l.links.isEmpty())
+        return true;
+    for (const QString& sub : l.folders)
+        if (treeHoldsFiles(JoinPath(folder, sub), device))
+            return true;
+    return false;
+}
+} // namespace
+
+int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmState)
+{
+    const QString f = WithoutTrailingSlash(folder.trimmed());
+    if (f.isEmpty() || f == QLatin1String("/") || IsProtectedFolder(f, app.core.ProgramDir))
+        return ErrPathFileAccess;
+    if (deleteConfirmState == 1)
+        return ErrNone;
+    dev_t device;
+    bool isDir = false;
+    if (!deviceOf(f, &device, &isDir))
+        return ErrPathNotFound;
+    if (isDir && deleteConfirmState == 0 && treeHoldsFiles(f, device)) {
+        if (app.prompter.Ask(QStringLiteral("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？"), Buttons::YesNo,
+                Icon::Exclamation, QString())
+            != Answer::Yes) {
+            deleteConfirmState = 1;
+            app.prompter.Message(QStringLiteral("処理を中止します"));
+            return ErrNone;
+        }
+        deleteConfirmState = 2;
+    }
+    return DeleteToTrash(f);
+}
+
+} // namespace nubo

@@ -1,0 +1,97 @@
+#pragma once
+#include "fileops/safecopy.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace nubo {
+
+class AppContext;
+
+// File-name patterns of the search dialog: "?" one character, "*" any run, "#" one digit,
+// "[a-z]" one of a list, "[!...]" one not in it; everything else as itself, case included.
+bool LikeMatch(const QString& name, const QString& pattern);
+// Patterns of the folder walker, matched as a file system matches wildcards: case ignored,
+// "?" one character, "*" any run, and "*.*" every name.
+bool WildcardMatch(const QString& name, const QString& pattern);
+
+// "yy/mm/dd" (or with a four-digit year); an invalid date when the text is none.
+QDate ParseShortDate(const QString& text);
+// The same day of the month n months before; a day beyond the month's end rolls on.
+QDate MonthsBefore(const QDate& day, int n);
+// The range of the date condition: option 0 from Text1(0) to Text1(1), 1 the last n months
+// (n in Text1(2)), 2 the last n days (n in Text1(3)); -1 (no option) an empty range.
+struct DateRange {
+    QDate from, to;
+    bool Contains(const QDate& d) const { return d.isValid() && from.isValid() && from <= d && d <= to; }
+};
+DateRange DateRangeFor(int option, const QStringList& texts, const QDate& today);
+
+// Every mounted file system a walk over "every drive" visits, pseudo file systems left out.
+QStringList WalkableDrives();
+
+// The walker: depth first, never following a link to a folder and never entering another
+// mounted file system below its start.
+class FolderWalker {
+public:
+    explicit FolderWalker(AppContext& app);
+
+    QStringList drives; // the roots of "every drive"
+    std::function<void()> pump; // lets pending window events through
+    std::function<void(const QString&)> onResult; // each line as it is added
+    QStringList results; // List1
+    int matchCount = 0;
+
+    // Mode 0: lists matching files under a folder heading for each start folder.
+    void SearchFiles(const QStringList& startFolders, const QString& pattern);
+    // Mode 1: the full path of the first match in a folder; its subfolders are not visited.
+    void FindBrowser(const QString& fileName);
+    // Mode 2: every folder holding at least one match.
+    void FindPictureFolders(const QString& pattern);
+
+private:
+    bool stopped() const;
+    void walk(int mode, const QString& folder, const QString& pattern, unsigned long long device);
+    void add(const QString& line);
+    AppContext& app_;
+};
+
+// What the copy window of a folder-tree copy shows; replaceable in tests.
+class TreeCopyObserver {
+public:
+    virtual ~TreeCopyObserver() = default;
+    virtual void Begin(const QString& source, const QString& copyDir) = 0;
+    virtual void Step(int done, const QString& source, const QString& target) = 0;
+    virtual void Finish() = 0;
+};
+
+struct TreeCopyResult {
+    int pairs = 0; // CopyPairCount
+    int copied = 0; // files that reached the target
+    bool stopped = false, diskFull = false;
+    bool complete = false; // every file, folder and link reached the target
+    QString targetRoot; // the copy of the source folder
+    QList<QPair<QString, QString>> done; // (source, target) of every entry that arrived
+    QStringList sourceFolders; // every folder walked, outermost first
+};
+
+// Mode 3: copies the folder (its files matching pattern) into copyDir; an existing target
+// file is replaced. Links to folders are made again as links, never followed.
+TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QString& copyDir,
+    const QString& pattern = QStringLiteral("*.*"), TreeCopyObserver* observer = nullptr,
+    const std::function<void()>& pump = {}, const FileWriter& writer = FileWriter::System());
+
+// Mode 4: deletes a folder tree to the trash. deleteConfirmState 0 asks once before any file
+// goes, 2 does not ask; a refusal sets it to 1 and leaves everything. The root, the home
+// folder, the program folder and mount points are never deleted. Returns 0 or an error number.
+int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmState);
+
+// Removes for good what a completed tree copy brought over, then the emptied folders; anything
+// else that appeared meanwhile stays. Returns true when the source folder is gone.
+bool RemoveCopiedSource(const TreeCopyResult& copy);
+
+} // namespace nubo
