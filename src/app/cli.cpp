@@ -1,6 +1,7 @@
 #include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
@@ -72,13 +73,11 @@ int Info(const QStringList& files, QTextStream& out, QTextStream& err)
 
 int Formats(QTextStream& out)
 {
-    for (int code = 1; code < 100; ++code) {
-        if (!nubo::CanWriteFormat(code))
-            continue;
+    for (int code : nubo::WritableFormats()) {
         QStringList depths;
         for (int d : nubo::SaveDepths(code))
             depths << QString::number(d);
-        out << code << "\t" << depths.join(QLatin1Char(',')) << "\t" << nubo::FormatName(code) << "\n";
+        out << code << "\t" << depths.join(QLatin1Char(',')) << "\t" << nubo::FormatDisplayName(code) << "\n";
     }
     return 0;
 }

@@ -42,7 +42,7 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
     fe.catalogPosition = count;
 
     PictureInfo info;
-    GetFileInfo(path, &info);
+    (void)GetFileInfo(path, &info); // a file not recognised keeps the zero facts
     if (info.bits > 0 && info.format != 0) {
         e.width = info.width;
         e.height = info.height;

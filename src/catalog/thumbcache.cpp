@@ -14,6 +14,7 @@
 #include "imaging/stamp.h"
 #include "imaging/surface.h"
 #include "imaging/loadpicture.h"
+#include "imaging/pngio.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +191,9 @@ int LoadReducedPicture(
         *notice = 1;
         *out = placeholder(t);
         return 0;
+    case fmt::kPng: // rows reduced while they decode: the full picture is never held
+        rc = DecodePngFile(path, t, &img);
+        break;
     case fmt::kPsd:
         if (HasPsdTransparency(path) > 0) {
             *notice = 2;

@@ -3,6 +3,8 @@
 #include "core/paths.h"
 #include "imaging/bytes.h"
 #include "imaging/formatnames.h"
+#include "imaging/formatparts.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/owncodecs.h"
 
@@ -463,86 +465,190 @@ int RawFaxHeader(PictureInfo* info)
     return 0;
 }
 
+// Whether a space-separated list of extensions holds suffix.
+bool NamesSuffix(const char* list, const QString& suffix)
+{
+    const QByteArray l = QByteArray(" ") + list + ' ';
+    return l.contains(' ' + suffix.toLatin1() + ' ');
+}
+
 } // namespace
+
+namespace parts {
+
+int JpegHeaderAt0(QIODevice* dev, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return ::nubo::JpegHeader(dev, 0, info);
+}
+qint64 JpegJunkOffset(const QByteArray& head)
+{
+    return head.left(256).indexOf(QByteArray("\xFF\xD8\xFF", 3));
+}
+int JpegHeaderAfterJunk(QIODevice* dev, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    const qint64 k = JpegJunkOffset(h);
+    return k > 0 ? ::nubo::JpegHeader(dev, k, info) : imgerr::kBadFormat;
+}
+int PngHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::PngHeader(h, info);
+}
+int GifHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    if (!Has(h, 0, 13))
+        return imgerr::kRead;
+    return Done(info, fmt::kGif, Le16(h, 6), Le16(h, 8), NormalBits(int(U8(h, 10) & 7) + 1));
+}
+int BmpHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::BmpHeader(h, info);
+}
+int TiffHeader(QIODevice* dev, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return ::nubo::TiffHeader(dev, info);
+}
+int DcxHeader(QIODevice* dev, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::DcxHeader(dev, h, info);
+}
+int PcxHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::PcxHeader(h, info);
+}
+int SunHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::SunHeader(h, info);
+}
+int PsdHeader(QIODevice* dev, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return OwnHeader(dev, own::Kind::Psd, fmt::kPsd, info);
+}
+int MagHeader(QIODevice* dev, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return OwnHeader(dev, own::Kind::Mag, fmt::kMag, info);
+}
+int MspHeader(QIODevice* dev, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return OwnHeader(dev, own::Kind::Msp, fmt::kMsp, info);
+}
+int GemImgHeader(QIODevice* dev, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return OwnHeader(dev, own::Kind::GemImg, fmt::kGemImg, info);
+}
+bool Looks(int code, const QByteArray& head)
+{
+    switch (code) {
+    case fmt::kPsd:
+        return own::Looks(own::Kind::Psd, head);
+    case fmt::kMag:
+        return own::Looks(own::Kind::Mag, head);
+    case fmt::kMsp:
+        return own::Looks(own::Kind::Msp, head);
+    case fmt::kGemImg:
+        return own::Looks(own::Kind::GemImg, head);
+    default:
+        return false;
+    }
+}
+int WpgHeader(QIODevice* dev, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::WpgHeader(dev, h, info);
+}
+int EpsHeader(QIODevice* dev, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::EpsHeader(dev, h, info);
+}
+int WmfHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::WmfHeader(h, info);
+}
+int PhotoCdHeader(QIODevice*, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return Done(info, fmt::kPhotoCd, 768, 512, 24);
+}
+int CalsHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::CalsHeader(h, info);
+}
+bool LooksLikeIcon(const QByteArray& h)
+{
+    return Le16(h, 0) == 0 && (Le16(h, 2) == 1 || Le16(h, 2) == 2) && Le16(h, 4) > 0 && Has(h, 0, 22) && U8(h, 9) == 0;
+}
+int IconHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::IconHeader(h, info);
+}
+bool PictAt(const QByteArray& h, qint64 o, int* version)
+{
+    int v = 0;
+    const bool at = ::nubo::PictAt(h, o, &v);
+    if (version)
+        *version = v;
+    return at;
+}
+int PictHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    int version = 0;
+    if (::nubo::PictAt(h, 512, &version))
+        return ::nubo::PictHeader(h, 512, version, info);
+    if (::nubo::PictAt(h, 0, &version))
+        return ::nubo::PictHeader(h, 0, version, info);
+    return imgerr::kBadFormat;
+}
+int TgaHeader(QIODevice*, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    return ::nubo::TgaHeader(h, info);
+}
+bool LooksLikeMacPaint(const QByteArray& h, qint64 size)
+{
+    return ::nubo::LooksLikeMacPaint(h, size);
+}
+int MacPaintHeader(QIODevice* dev, const QByteArray& h, const QString&, PictureInfo* info)
+{
+    if (!::nubo::LooksLikeMacPaint(h, dev->size()))
+        return imgerr::kBadFormat;
+    return Done(info, fmt::kMacPaint, 576, 720, 1);
+}
+int RawFaxHeader(QIODevice*, const QByteArray&, const QString&, PictureInfo* info)
+{
+    return ::nubo::RawFaxHeader(info);
+}
+int Unavailable(QIODevice*, const QByteArray&, const QString&, PictureInfo*)
+{
+    return imgerr::kUnavailable;
+}
+
+} // namespace parts
 
 int ReadPictureHeader(QIODevice* dev, const QString& suffix, PictureInfo* info)
 {
     *info = PictureInfo();
-    const qint64 size = dev->size();
     const QByteArray h = ReadAt(dev, 0, kHeadSize);
     if (h.isEmpty())
         return imgerr::kBadFormat;
-
-    if (StartsAt(h, 0, "\xFF\xD8\xFF", 3))
-        return JpegHeader(dev, 0, info);
-    if (StartsAt(h, 0, "\x89PNG\r\n\x1a\n", 8))
-        return PngHeader(h, info);
-    if (StartsAt(h, 0, "GIF87a", 6) || StartsAt(h, 0, "GIF89a", 6)) {
-        if (!Has(h, 0, 13))
-            return imgerr::kRead;
-        return Done(info, fmt::kGif, Le16(h, 6), Le16(h, 8), NormalBits(int(U8(h, 10) & 7) + 1));
+    const ProbeInput in { h, suffix, dev->size(), dev };
+    const std::span<const FormatRecord> table = FormatTable();
+    auto read = [&](const FormatRecord& r) {
+        *info = PictureInfo();
+        return r.readHeader(dev, h, suffix, info);
+    };
+    for (const FormatRecord& r : table)
+        if (r.probe && r.readHeader && r.probe(in) == Signature::Strong)
+            return read(r);
+    // Formats known by their name: taken when their own reader accepts the file.
+    if (!suffix.isEmpty()) {
+        for (const FormatRecord& r : table) {
+            if (!r.readHeader || !NamesSuffix(r.suffixes, suffix))
+                continue;
+            const int rc = read(r);
+            if (rc == 0 || rc == imgerr::kUnavailable)
+                return rc;
+        }
     }
-    if (StartsAt(h, 0, "BM", 2) && Has(h, 0, 18))
-        return BmpHeader(h, info);
-    if (StartsAt(h, 0, "II*\0", 4) || StartsAt(h, 0, "MM\0*", 4) || StartsAt(h, 0, "II+\0", 4)
-        || StartsAt(h, 0, "MM\0+", 4))
-        return TiffHeader(dev, info);
-    if (Le32(h, 0) == 0x3ADE68B1u)
-        return DcxHeader(dev, h, info);
-    if (U8(h, 0) == 0x0A && U8(h, 1) <= 5 && U8(h, 2) <= 1 && Has(h, 0, 128)
-        && (U8(h, 3) == 1 || U8(h, 3) == 2 || U8(h, 3) == 4 || U8(h, 3) == 8))
-        return PcxHeader(h, info);
-    if (StartsAt(h, 0, "\x59\xA6\x6A\x95", 4))
-        return SunHeader(h, info);
-    if (own::Looks(own::Kind::Psd, h))
-        return OwnHeader(dev, own::Kind::Psd, fmt::kPsd, info);
-    if (own::Looks(own::Kind::Mag, h))
-        return OwnHeader(dev, own::Kind::Mag, fmt::kMag, info);
-    if (own::Looks(own::Kind::Msp, h))
-        return OwnHeader(dev, own::Kind::Msp, fmt::kMsp, info);
-    if (StartsAt(h, 0, "\xFFWPC", 4))
-        return WpgHeader(dev, h, info);
-    if (StartsAt(h, 0, "%!PS-Adobe", 10) || Le32(h, 0) == 0xC6D3D0C5u)
-        return EpsHeader(dev, h, info);
-    if (Le32(h, 0) == 0x9AC6CDD7u || ((Le16(h, 0) == 1 || Le16(h, 0) == 2) && Le16(h, 2) == 9))
-        return WmfHeader(h, info);
-    if (StartsAt(h, 2048, "PCD_IPI", 7) || StartsAt(h, 0, "PCD_OPA", 7))
-        return Done(info, fmt::kPhotoCd, 768, 512, 24);
-    if (StartsAt(h, 0, "srcdocid:", 9) || StartsAt(h, 0, "rtype:", 6))
-        return CalsHeader(h, info);
-    if (Le16(h, 0) == 0 && (Le16(h, 2) == 1 || Le16(h, 2) == 2) && Le16(h, 4) > 0 && Has(h, 0, 22) && U8(h, 9) == 0
-        && suffix != QLatin1String("mac"))
-        return IconHeader(h, info);
-    if (own::Looks(own::Kind::GemImg, h))
-        return OwnHeader(dev, own::Kind::GemImg, fmt::kGemImg, info);
-    int version = 0;
-    if (PictAt(h, 512, &version))
-        return PictHeader(h, 512, version, info);
-    if ((suffix == QLatin1String("pct") || suffix == QLatin1String("pict")) && PictAt(h, 0, &version))
-        return PictHeader(h, 0, version, info);
-
-    // Formats known only by their name.
-    if (suffix == QLatin1String("tga") || suffix == QLatin1String("vda") || suffix == QLatin1String("icb")
-        || suffix == QLatin1String("vst")) {
-        return TgaHeader(h, info);
-    }
-    if ((suffix == QLatin1String("mac") || suffix == QLatin1String("pnt")) && LooksLikeMacPaint(h, size))
-        return Done(info, fmt::kMacPaint, 576, 720, 1);
-    if (suffix == QLatin1String("fax") || suffix == QLatin1String("g3"))
-        return RawFaxHeader(info);
-    if (suffix == QLatin1String("cmp") || suffix == QLatin1String("ica") || suffix == QLatin1String("fxs"))
-        return imgerr::kUnavailable;
-
-    // A JPEG behind leading junk (some cameras and mailers prefix their own bytes).
-    const qint64 k = h.left(256).indexOf(QByteArray("\xFF\xD8\xFF", 3));
-    if (k > 0)
-        return JpegHeader(dev, k, info);
-    // A TGA without its usual name still carries its footer.
-    if (size >= 26) {
-        const QByteArray foot = ReadAt(dev, size - 18, 18);
-        if (foot.startsWith("TRUEVISION-XFILE"))
-            return TgaHeader(h, info);
-    }
+    for (const FormatRecord& r : table)
+        if (r.probe && r.readHeader && r.probe(in) == Signature::Weak)
+            return read(r);
+    *info = PictureInfo();
     return imgerr::kBadFormat;
 }
 
@@ -565,8 +671,7 @@ int GetFileInfo(const QString& path, PictureInfo* info)
 bool IsPictureFile(const QString& path, bool lhaDisp)
 {
     PictureInfo info;
-    GetFileInfo(path, &info);
-    if (info.format != 0)
+    if (GetFileInfo(path, &info) == 0 || info.format != 0)
         return true;
     const QString ext = ExtensionPart(path);
     if (ext == QLatin1String("ico") || ext == QLatin1String("mag"))

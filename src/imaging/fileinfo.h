@@ -18,11 +18,11 @@ struct PictureInfo {
 };
 
 // 0 and the header's facts, or an imaging error code (20000 and up) for a file not recognised.
-int GetFileInfo(const QString& path, PictureInfo* info);
+[[nodiscard]] int GetFileInfo(const QString& path, PictureInfo* info);
 
 // The same from an open device. suffix (the name's last extension, lower case) only classifies
 // formats that carry no signature (TGA, MacPaint, raw fax).
-int ReadPictureHeader(QIODevice* dev, const QString& suffix, PictureInfo* info);
+[[nodiscard]] int ReadPictureHeader(QIODevice* dev, const QString& suffix, PictureInfo* info);
 
 // A picture by its content, else by extension: "ico" and "mag" always, "lzh" when archives are listed.
 bool IsPictureFile(const QString& path, bool lhaDisp);

@@ -53,7 +53,8 @@ inline constexpr int kHtml = 82;
 inline constexpr int kLzh = 90;
 } // namespace fmt
 
-// The display name of a format code; empty for a code without one.
+// The name the file information shows for a format code (from the format table); empty for a
+// code without one. FormatDisplayName (formattable.h) also names the codes that are only written.
 QString FormatName(int code);
 // The colour count of a depth: 1 "ﾓﾉｸﾛ", 4 "16", 8 "256", 16 "64K", 24 "16M"; empty otherwise.
 QString ColourName(int bits);

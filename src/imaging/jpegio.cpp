@@ -4,14 +4,17 @@
 #include "imaging/limits.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace nubo {
 
@@ -20,6 +23,7 @@ namespace {
 struct ErrorMgr {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool damaged = false; // the decoder met corrupt or missing data and carried on
 };
 
 void OnError(j_common_ptr cinfo)
@@ -28,24 +32,51 @@ void OnError(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) { }
+// Nothing is printed; a warning (level -1) means the data was corrupt or ended early.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        reinterpret_cast<ErrorMgr*>(cinfo->err)->damaged = true;
+}
+
+// What libjpeg may allocate for itself (a progressive picture keeps all its coefficients).
+constexpr long kJpegMemory = 1024L * 1024 * 1024;
+// A Huffman-coded picture spends at least one bit on each 8 x 8 block.
+constexpr qint64 kJpegPixelsPerByte = 512;
 
 // What a decode allocates. It belongs to the caller of setjmp, so that an error's longjmp, which
 // skips every destructor on its way, still leaves it to be freed.
 struct DecodeBuffers {
     QImage image;
     std::vector<unsigned char> row;
+    int rows = 0; // rows decoded
+
+    // The rows never decoded are set to white, so a damaged picture shows no stale memory.
+    QImage Partial()
+    {
+        for (int y = rows; y < image.height(); ++y)
+            std::memset(image.scanLine(y), 0xFF, size_t(image.bytesPerLine()));
+        return image;
+    }
 };
 
 // The source is set by the caller; everything that must outlive a longjmp lives there too.
-int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, DecodeBuffers& buffers, QImage* out, QSize* fullSize)
+int DecodeInto(jpeg_decompress_struct& cinfo, qint64 dataBytes, QSize box, DecodeBuffers& buffers, QImage* out,
+    QSize* fullSize)
 {
+    cinfo.mem->max_memory_to_use = kJpegMemory;
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         return imgerr::kRead;
     if (fullSize)
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     if (cinfo.image_width == 0 || cinfo.image_height == 0)
         return imgerr::kBadSize;
+    // The declared size counts, whatever scale the picture is decoded at.
+    if (!PictureFits(cinfo.image_width, cinfo.image_height))
+        return imgerr::kNoMemory;
+    if (!cinfo.arith_code && dataBytes >= 0
+        && qint64(cinfo.image_width) * cinfo.image_height > (dataBytes + 1024) * kJpegPixelsPerByte)
+        return imgerr::kRead; // far more pixels than the data can code
 
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
@@ -81,6 +112,7 @@ int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, DecodeBuffers& buffers,
         JSAMPROW dst = cmyk ? row.data() : img.scanLine(y);
         if (jpeg_read_scanlines(&cinfo, &dst, 1) != 1)
             break;
+        buffers.rows = y + 1;
         if (cmyk) {
             // Photoshop writes CMYK inverted (Adobe marker); treat all CMYK JPEGs that way, as
             // other readers do.
@@ -91,13 +123,16 @@ int DecodeInto(jpeg_decompress_struct& cinfo, QSize box, DecodeBuffers& buffers,
             }
         }
     }
-    jpeg_finish_decompress(&cinfo);
-    *out = img;
-    return 0;
+    const bool complete = cinfo.output_scanline == cinfo.output_height;
+    if (complete)
+        jpeg_finish_decompress(&cinfo);
+    *out = complete ? img : buffers.Partial();
+    return complete && !reinterpret_cast<ErrorMgr*>(cinfo.err)->damaged ? 0 : imgerr::kRead;
 }
 
 // A damaged stream ends in a read error; the decoder's messages are not printed.
-template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QImage* out, QSize* fullSize)
+template <typename SetSource>
+int DecodeWith(SetSource setSource, qint64 dataBytes, QSize box, QImage* out, QSize* fullSize)
 {
     jpeg_decompress_struct cinfo;
     ErrorMgr err;
@@ -106,12 +141,18 @@ template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QIm
     err.pub.error_exit = OnError;
     err.pub.emit_message = OnMessage;
     if (setjmp(err.jump)) {
+        const int code = err.pub.msg_code;
         jpeg_destroy_decompress(&cinfo);
+        if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+            return imgerr::kNoMemory;
+        // What decoded before the damage is still there to be shown.
+        if (!buffers.image.isNull() && buffers.rows > 0 && out)
+            *out = buffers.Partial();
         return imgerr::kRead;
     }
     jpeg_create_decompress(&cinfo);
     setSource(&cinfo);
-    const int rc = DecodeInto(cinfo, box, buffers, out, fullSize);
+    const int rc = DecodeInto(cinfo, dataBytes, box, buffers, out, fullSize);
     jpeg_destroy_decompress(&cinfo);
     return rc;
 }
@@ -123,7 +164,7 @@ int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
     auto source = [&data](j_decompress_ptr c) {
         jpeg_mem_src(c, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
     };
-    return DecodeWith(source, box, out, fullSize);
+    return DecodeWith(source, data.size(), box, out, fullSize);
 }
 
 int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, QSize* fullSize)
@@ -132,8 +173,9 @@ int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, Q
     if (!file)
         return QFile::exists(path) ? imgerr::kCannotOpen : imgerr::kNotFound;
     int rc = imgerr::kRead;
+    const qint64 bytes = QFileInfo(path).size() - std::max<qint64>(offset, 0);
     if (offset <= 0 || fseeko(file, off_t(offset), SEEK_SET) == 0)
-        rc = DecodeWith([file](j_decompress_ptr c) { jpeg_stdio_src(c, file); }, box, out, fullSize);
+        rc = DecodeWith([file](j_decompress_ptr c) { jpeg_stdio_src(c, file); }, bytes, box, out, fullSize);
     std::fclose(file);
     return rc;
 }

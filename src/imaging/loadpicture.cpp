@@ -1,75 +1,71 @@
 #include "imaging/loadpicture.h"
 
-#include "core/appcontext.h"
-#include "core/busycursor.h"
 #include "core/paths.h"
-#include "core/prompter.h"
 #include "core/textfile.h"
 #include "imaging/formatnames.h"
+#include "imaging/imaginglog.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageReader>
+#include <QTemporaryFile>
 
 namespace nubo {
 
 namespace {
 
-const QColor kPlaceholder(192, 192, 192);
+const QRgb kPlaceholder = qRgb(192, 192, 192);
 
-void MakePlaceholder(ImageSurface& s)
+// A light-gray picture of the reported size, when there is one that fits.
+int MakePlaceholder(LoadedPicture& lp)
 {
-    const int bits = s.InfoBits() > 0 ? s.InfoBits() : 8;
-    if (s.CreateBitmap(s.InfoWidth(), s.InfoHeight(), bits) == 0)
-        s.Fill(kPlaceholder);
+    ImageSurface s;
+    const int bits = lp.info.bits > 0 ? lp.info.bits : 8;
+    int rc = s.CreateBitmap(lp.info.width, lp.info.height, bits);
+    if (rc == 0)
+        rc = s.Fill(QColor(kPlaceholder));
+    if (rc != 0)
+        return rc;
+    lp.image = s.Image();
+    lp.bits = s.BitmapBits();
+    lp.placeholder = true;
+    lp.damaged = false;
+    return 0;
 }
 
-// The error trap of the loading steps: a read error gets a fresh placeholder.
-void Trap(ImageSurface& s, int code, int* result)
+// Decodes the file; a damaged file keeps what decoded, else the placeholder of its size.
+void Decode(LoadedPicture& lp, const LoadOptions& o)
 {
-    if (code == imgerr::kRead)
-        MakePlaceholder(s);
-    *result = code;
-}
-
-QString Title()
-{
-    return QGuiApplication::applicationDisplayName();
-}
-
-void GifNotice(AppContext& app, const QString& path)
-{
-    if (!app.imaging.NoticeSwitches[0])
+    QImage img;
+    const int rc = DecodePictureFile(lp.path, lp.info, &img);
+    lp.error = rc;
+    if (rc == imgerr::kRead && !img.isNull()) {
+        lp.damaged = true;
+        qCDebug(lcImaging) << "damaged picture shown as far as it decoded:" << lp.path;
+    } else if (rc != 0) {
+        qCDebug(lcImaging) << "cannot decode" << lp.path << rc;
+        if (rc == imgerr::kRead)
+            (void)MakePlaceholder(lp); // none when the size is unknown or too large
         return;
-    const QString text = QStringLiteral("GIFファイル(") + FileNamePart(path)
-        + QStringLiteral(")は表示できなようになっています\r\n")
-        + QStringLiteral("オンラインヘルプを参照してください\r\n")
-        + QStringLiteral("オプションの指定でこのメッセージをださないようにできます\r\n")
-        + QStringLiteral("次回からはこの表示をださない");
-    if (app.prompter.Ask(text, Buttons::YesNo, Icon::Exclamation, Title()) == Answer::Yes)
-        app.imaging.NoticeSwitches[0] = false;
-}
-
-void PsdNotice(AppContext& app, const QString& path)
-{
-    if (!app.imaging.NoticeSwitches[1])
-        return;
-    const QString text = QStringLiteral("透明部分のあるPSDファイル(") + FileNamePart(path)
-        + QStringLiteral(")はサポートされていません\r\n") + QStringLiteral("次回からはこの表示をださない");
-    if (app.prompter.Ask(text, Buttons::YesNo, Icon::Exclamation, Title()) == Answer::Yes)
-        app.imaging.NoticeSwitches[1] = false;
+    }
+    int held = lp.info.bits > 0 ? lp.info.bits : DepthOfImage(img);
+    if (o.bits != 0) {
+        QImage conv;
+        if (const int crc = ConvertToBits(img, o.bits, &conv); crc != 0) {
+            lp.error = crc;
+            return;
+        }
+        img = conv;
+        held = o.bits;
+    }
+    lp.image = img;
+    lp.bits = held;
+    lp.placeholder = false;
 }
 
 } // namespace
-
-void SetNoticeSwitches(AppContext& app)
-{
-    const bool on = app.settings.select.ErrMsg;
-    app.imaging.NoticeSwitches = { on, on };
-}
 
 bool SkipJpegPrefix(const QString& path, const QString& workDir, QString* workPath)
 {
@@ -80,25 +76,23 @@ bool SkipJpegPrefix(const QString& path, const QString& workDir, QString* workPa
     const qint64 k = head.indexOf(QByteArray("\xFF\xD8\xFF\xE0", 4));
     if (k < 9 || k > 251)
         return false;
-    BusyCursor busy;
+    // A fresh name for every copy, so two loads of one name never share a work file.
     const QString name = FileNamePart(path);
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    const QString workName = dot >= 0 ? name.left(dot + 1) + QStringLiteral("$$$") : name + QStringLiteral(".$$$");
-    const QString work = JoinPath(workDir, workName);
-    QFile::remove(work);
-    QFile out(work);
-    if (!f.seek(k) || !out.open(QIODevice::WriteOnly))
+    const QString stem = dot >= 0 ? name.left(dot) : name;
+    QTemporaryFile out(JoinPath(workDir, stem + QStringLiteral(".XXXXXX.$$$")));
+    out.setAutoRemove(false);
+    if (!f.seek(k) || !out.open())
         return false;
     while (!f.atEnd()) {
         const QByteArray chunk = f.read(1 << 20);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            out.close();
-            QFile::remove(work);
+            out.remove();
             return false;
         }
     }
     out.close();
-    *workPath = work;
+    *workPath = out.fileName();
     return true;
 }
 
@@ -111,96 +105,84 @@ int HasPsdTransparency(const QString& path)
     return int(text.indexOf(QStringLiteral("透明")) + 1);
 }
 
-int LoadPictureToSurface(
-    AppContext& app, ImageSurface& s, QString path, const QString& archiveName, int* result, bool hasIconBox)
+LoadedPicture LoadPicture(const QString& givenPath, const LoadOptions& o)
 {
+    LoadedPicture lp;
+    QString path = givenPath;
+
     // 1. A member of an archive is loaded from its extracted copy.
-    if (ExtensionPart(archiveName) == QLatin1String("lzh")) {
-        const QString archive = JoinPath(DirectoryPart(path), archiveName);
+    if (ExtensionPart(o.archiveName) == QLatin1String("lzh")) {
+        const QString archive = JoinPath(DirectoryPart(path), o.archiveName);
         const QString member = FileNamePart(path);
-        if (!app.imaging.WorkExtract || app.imaging.WorkExtract(archive, member) != 0)
-            return *result;
-        path = JoinPath(app.settings.env.WorkDir, member);
+        if (!o.extract || o.extract(archive, member) != 0) {
+            lp.error = imgerr::kUnavailable;
+            return lp;
+        }
+        path = JoinPath(o.workDir, member);
     }
+    lp.path = path;
 
     // 2. What the file says of itself.
-    if (const int rc = s.GetFileInfo(path, 0); rc != 0)
-        Trap(s, rc, result);
+    lp.error = GetFileInfo(path, &lp.info);
 
     // 3. Icons and MAG pictures are shown even when not recognised by content.
-    if (*result != 0) {
+    if (lp.error != 0) {
         const QString ext = ExtensionPart(path);
         if (ext == QLatin1String("ico")) {
-            if (!hasIconBox) {
-                *result = imgerr::kUnavailable;
-                return *result;
+            if (!o.hasIconBox) {
+                lp.error = imgerr::kUnavailable;
+                return lp;
             }
             QImageReader r(path, "ico");
             const QImage img = r.read();
             if (img.isNull()) {
-                Trap(s, imgerr::kRead, result);
-                return *result;
+                lp.error = imgerr::kRead;
+                return lp;
             }
-            s.SetImage(img);
-            *result = 0;
-            return 0;
-        }
-        if (ext == QLatin1String("mag")) {
+            lp.image = img;
+            lp.bits = DepthOfImage(img);
+            lp.error = 0;
+        } else if (ext == QLatin1String("mag")) {
             PictureInfo mag;
             mag.format = fmt::kMag;
             QImage img;
             if (DecodePictureFile(path, mag, &img) == 0) {
-                s.SetImage(img);
-                *result = 0;
+                lp.image = img;
+                lp.bits = DepthOfImage(img);
+                lp.error = 0;
             }
-            return *result;
         }
+        return lp;
     }
 
     // 4. The light-gray placeholder of the reported size.
-    if (s.InfoWidth() > 0 && s.InfoHeight() > 0) {
-        const int bits = s.InfoBits() > 0 ? s.InfoBits() : 8;
-        if (const int rc = s.CreateBitmap(s.InfoWidth(), s.InfoHeight(), bits); rc != 0)
-            Trap(s, rc, result);
-        else
-            s.Fill(kPlaceholder);
-    }
+    if (lp.info.width > 0 && lp.info.height > 0)
+        lp.error = MakePlaceholder(lp);
 
     // 5. By format.
-    auto load = [&](const QString& p) {
-        const int rc = s.Load(p, 0, 0);
-        if (rc == imgerr::kRead)
-            MakePlaceholder(s);
-        *result = rc;
-    };
-    switch (s.InfoFormat()) {
-    case fmt::kJpeg: {
-        QString work;
-        if (SkipJpegPrefix(path, app.settings.env.WorkDir, &work)) {
-            load(work);
-            QFile::remove(work);
-        } else {
-            load(path);
-        }
-        if (ExtensionPart(path) == QLatin1String("gif"))
-            GifNotice(app, path);
+    const bool namedGif = ExtensionPart(path) == QLatin1String("gif");
+    switch (lp.info.format) {
+    case fmt::kJpeg:
+        // A JPEG behind leading bytes is decoded in place from its signature on.
+        Decode(lp, o);
+        if (namedGif)
+            lp.notices << LoadNotice::GifNotShown;
         break;
-    }
     case fmt::kGif:
-        GifNotice(app, path);
+        lp.notices << LoadNotice::GifNotShown;
         break;
     case fmt::kPsd:
         if (HasPsdTransparency(path) > 0)
-            PsdNotice(app, path);
-        else if (s.InfoBits() > 0)
-            load(path);
+            lp.notices << LoadNotice::PsdTransparency;
+        else if (lp.info.bits > 0)
+            Decode(lp, o);
         break;
     default:
-        if (s.InfoBits() > 0)
-            load(path);
+        if (lp.info.bits > 0)
+            Decode(lp, o);
         break;
     }
-    return *result;
+    return lp;
 }
 
 } // namespace nubo

@@ -1,30 +1,60 @@
 #pragma once
-#include "core/imagingstate.h"
+// The one picture loader. LoadPicture is a pure function: it touches no window, prompter,
+// cursor or application object, writes no shared scratch file, and may be called from several
+// threads at once (the catalog, the image window, conversion and the album call it from
+// worker threads). What a window must tell the user comes back as notices; the window's own
+// thin step (LoadPictureToSurface, ui/picturenotices.h) shows them.
+#include "imaging/fileinfo.h"
 
+#include <QImage>
+#include <QList>
 #include <QString>
 
-#include <array>
 #include <functional>
 
 namespace nubo {
 
-class AppContext;
-class ImageSurface;
+// What a window may have to tell the user about a picture it asked for.
+enum class LoadNotice {
+    GifNotShown, // a GIF file (or a file named .gif) is not shown
+    PsdTransparency, // a Photoshop file with transparency is not shown
+};
 
-// Both notices on exactly when the catalog option asks for error messages.
-void SetNoticeSwitches(AppContext& app);
+struct LoadOptions {
+    // The archive the picture is a member of ("x.lzh", beside the path's folder), else empty.
+    QString archiveName;
+    // Extracts one archive member into workDir; non-zero on failure. Called on the loading
+    // thread. While unset, archive members are not loaded.
+    std::function<int(const QString& archivePath, const QString& member)> extract;
+    QString workDir;
+    // The window can show icons.
+    bool hasIconBox = true;
+    // 0 keeps the depth the file stores, else the picture is brought to 1, 4, 8, 16, 24 or 32.
+    int bits = 0;
+};
 
-// Loads a picture into the surface, leaving a light-gray placeholder of the reported size for
-// the kinds that are not shown and for damaged files. *result (callers pass 0) receives 0 or an
-// error number; it is also returned. hasIconBox: the window can show icons.
-int LoadPictureToSurface(AppContext& app, ImageSurface& surface, QString path, const QString& archiveName, int* result,
-    bool hasIconBox = true);
+struct LoadedPicture {
+    // The picture; for the kinds not shown and for damaged files whose reported size is known,
+    // a light-gray placeholder of that size; null when there is nothing to show.
+    QImage image;
+    int bits = 0; // the depth the picture is held at
+    PictureInfo info; // what the file's header says
+    int error = 0; // 0 or an imaging error code (20000 and up)
+    bool placeholder = false; // image is the placeholder, not the picture
+    bool damaged = false; // error is 20007 and image holds what decoded before the damage
+    QList<LoadNotice> notices;
+    QString path; // the file read (an archive member's extracted copy)
+};
+
+// Loads page 0 of a picture with its facts. Thread-safe; see the file comment.
+[[nodiscard]] LoadedPicture LoadPicture(const QString& path, const LoadOptions& options = {});
 
 // When a JPEG signature starts 9 to 251 bytes into the file, writes a copy from the signature
-// on into the work folder, sets *workPath and returns true.
-bool SkipJpegPrefix(const QString& path, const QString& workDir, QString* workPath);
+// on into workDir under a fresh unique name, sets *workPath and returns true. The caller
+// removes the copy. (The loader itself decodes such files in place.)
+[[nodiscard]] bool SkipJpegPrefix(const QString& path, const QString& workDir, QString* workPath);
 
 // The 1-based position of "透明" in the first 1024 bytes read as Shift-JIS; 0 when absent.
-int HasPsdTransparency(const QString& path);
+[[nodiscard]] int HasPsdTransparency(const QString& path);
 
 } // namespace nubo

@@ -13,6 +13,9 @@ namespace nubo {
 
 namespace {
 
+// GraphicsMagick holds 8 bytes a pixel: 128 megapixels.
+constexpr qint64 kMagickMemory = 1024LL * 1024 * 1024;
+
 std::mutex& tiffLock()
 {
     static std::mutex lock;
@@ -46,8 +49,11 @@ void EnsureMagick()
         MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxPicturePixels);
         MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxSide);
         MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxSide);
-        // Decoding stays in memory: a hostile header must not fill the disk with a pixel cache.
+        // Decoding stays in memory, and within a budget: a hostile header must neither fill the
+        // disk with a pixel cache nor take the machine's memory.
         MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
+        MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, kMagickMemory);
+        MagickLib::SetMagickResourceLimit(MagickLib::MapResource, kMagickMemory);
         MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
         const std::lock_guard<std::mutex> turn(tiffLock());
         silenceTiff();

@@ -22,9 +22,9 @@ public:
 
 // Decodes the first page with the named coder ("TGA", "PCX" ...). density > 0 renders vector
 // kinds at that many dots an inch. 0 or an imaging error code.
-int MagickDecode(const QByteArray& data, const char* coder, int density, QImage* out);
+[[nodiscard]] int MagickDecode(const QByteArray& data, const char* coder, int density, QImage* out);
 
 // Encodes with the named coder at bits 1, 4, 8, 16, 24 or 32.
-int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* out);
+[[nodiscard]] int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* out);
 
 } // namespace nubo

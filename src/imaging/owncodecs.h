@@ -13,9 +13,9 @@ struct Info {
 
 bool Looks(Kind kind, const QByteArray& head);
 // Header facts only; 0 or an imaging error code.
-int ReadInfo(Kind kind, const QByteArray& data, Info* info);
-int Decode(Kind kind, const QByteArray& data, QImage* out);
+[[nodiscard]] int ReadInfo(Kind kind, const QByteArray& data, Info* info);
+[[nodiscard]] int Decode(Kind kind, const QByteArray& data, QImage* out);
 // format: 53 MSP, 52 GEM IMG, 51 MacPaint, 15 WMF, 54 WPG, 76 PSD.
-int Encode(int format, const QImage& image, int bits, QByteArray* out);
+[[nodiscard]] int Encode(int format, const QImage& image, int bits, QByteArray* out);
 
 } // namespace nubo::own

@@ -1,19 +1,25 @@
 #include "imaging/picturecodec.h"
 
 #include "imaging/bytes.h"
+#include "imaging/epsrender.h"
 #include "imaging/formatnames.h"
+#include "imaging/formatparts.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/jpegio.h"
 #include "imaging/limits.h"
 #include "imaging/magickio.h"
 #include "imaging/owncodecs.h"
+#include "imaging/pngio.h"
 #include "imaging/tgaread.h"
 #include "imaging/tiffio.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -77,91 +83,394 @@ int NormaliseOs2Bmp(const QByteArray& data, QByteArray* out)
     return 0;
 }
 
-int Own(own::Kind kind, const QByteArray& data, QImage* out)
+// An uncompressed BMP must hold every row it declares; a file cut short is damaged, and is
+// refused before a picture of the declared size is set up.
+int CheckBmpLength(const QByteArray& data)
 {
-    return own::Decode(kind, data, out);
+    const std::uint32_t hs = bytes::Le32(data, 14);
+    qint64 w = 0, h = 0, bits = 0, compression = 0;
+    if (hs == 12) {
+        w = bytes::Le16(data, 18);
+        h = bytes::Le16(data, 20);
+        bits = bytes::Le16(data, 24);
+    } else {
+        w = qint32(bytes::Le32(data, 18));
+        h = std::abs(qint64(qint32(bytes::Le32(data, 22))));
+        bits = bytes::Le16(data, 28);
+        compression = hs >= 20 ? bytes::Le32(data, 30) : 0;
+    }
+    if (compression != 0 && compression != 3 && compression != 6)
+        return 0; // run-length and embedded kinds stop at the end of their data
+    if (w <= 0 || h <= 0 || bits <= 0 || bits > 64)
+        return imgerr::kRead;
+    const qint64 rowBytes = (w * bits + 31) / 32 * 4;
+    const qint64 offset = bytes::Le32(data, 10);
+    return offset + rowBytes * h <= data.size() ? 0 : imgerr::kRead;
+}
+
+// The number of image blocks that make the first frame: every block up to and including the
+// first whose graphic control asks for a delay (or up to the end). At least 1.
+int GifFirstFrameBlocks(const QByteArray& d)
+{
+    using namespace bytes;
+    qint64 pos = 13;
+    if (U8(d, 10) & 0x80)
+        pos += 3LL << ((U8(d, 10) & 7) + 1);
+    auto skipSubBlocks = [&]() {
+        while (Has(d, pos, 1)) {
+            const unsigned n = U8(d, pos);
+            pos += 1 + n;
+            if (n == 0)
+                return true;
+        }
+        return false;
+    };
+    int blocks = 0;
+    unsigned delay = 0;
+    while (Has(d, pos, 1) && blocks < 4096) {
+        const unsigned kind = U8(d, pos);
+        if (kind == 0x21) {
+            if (U8(d, pos + 1) == 0xF9 && U8(d, pos + 2) >= 4)
+                delay = Le16(d, pos + 4);
+            pos += 2;
+            if (!skipSubBlocks())
+                break;
+        } else if (kind == 0x2C) {
+            ++blocks;
+            if (delay > 0)
+                break;
+            const unsigned packed = U8(d, pos + 9);
+            pos += 10;
+            if (packed & 0x80)
+                pos += 3LL << ((packed & 7) + 1);
+            pos += 1; // the code size
+            if (!skipSubBlocks())
+                break;
+        } else {
+            break;
+        }
+    }
+    return std::max(1, blocks);
+}
+
+// A GIF ends in its trailer byte: one cut short is damaged, whatever a reader made of it.
+int CheckGifEnd(const QByteArray& data, int rc)
+{
+    if (rc != 0)
+        return rc;
+    qsizetype end = data.size();
+    while (end > 0 && data[end - 1] == '\0') // some writers pad the file
+        --end;
+    return end > 0 && data[end - 1] == ';' ? 0 : imgerr::kRead;
+}
+
+// Every picture an icon's directory names lies inside the file.
+int CheckIconDirectory(const QByteArray& data)
+{
+    const unsigned count = bytes::Le16(data, 4);
+    if (count == 0 || !bytes::Has(data, 6, qint64(count) * 16))
+        return imgerr::kRead;
+    for (unsigned i = 0; i < count; ++i) {
+        const qint64 e = 6 + qint64(i) * 16;
+        const qint64 size = bytes::Le32(data, e + 8), at = bytes::Le32(data, e + 12);
+        if (size < 40 || !bytes::Has(data, at, size))
+            return imgerr::kRead;
+    }
+    return 0;
 }
 
 } // namespace
 
+namespace parts {
+
+int DecodeJpegData(const QByteArray& data, const PictureInfo& info, QImage* out)
+{
+    return DecodeJpeg(info.offset > 0 ? data.mid(info.offset) : data, QSize(), out);
+}
+int DecodePngData(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    // libpng itself: the system's Qt reader misreads 16-bit pictures with a transparent colour
+    // and lets damaged files pass.
+    return DecodePng(data, QSize(), out);
+}
+int DecodeGifData(const QByteArray& data, const PictureInfo& info, QImage* out)
+{
+    // The first frame is every image block up to the first that asks for a delay: a picture
+    // made of tiles or overlapping blocks shows all of them, as browsers show it. (The reader's
+    // own delay cannot tell: it reports a default where a block has none.)
+    QBuffer buf;
+    buf.setData(data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf, "gif");
+    QImage img;
+    if (!r.read(&img) || img.isNull())
+        return CheckGifEnd(data, MagickDecode(data, "GIF", 0, out));
+    // The reader composes each block over the ones before, disposal included.
+    const int blocks = GifFirstFrameBlocks(data);
+    for (int block = 1; block < blocks && r.canRead(); ++block) {
+        QImage next;
+        if (!r.read(&next) || next.isNull())
+            break;
+        img = next;
+    }
+    (void)info;
+    *out = img;
+    return CheckGifEnd(data, 0);
+}
+int DecodeBmpData(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    if (const int rc = CheckBmpLength(data); rc != 0)
+        return rc;
+    return QtThenMagick(data, "bmp", "BMP", out);
+}
+int DecodeOs2Bmp(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    if (const int rc = CheckBmpLength(data); rc != 0)
+        return rc;
+    // Qt misreads OS/2 palettes shorter than the depth allows.
+    return MagickDecode(data, "BMP", 0, out) == 0 ? 0 : QtDecode(data, "bmp", out);
+}
+int DecodeOs2Bmp2(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    QByteArray bmp;
+    const int rc = NormaliseOs2Bmp(data, &bmp);
+    return rc != 0 ? rc : QtThenMagick(bmp, "bmp", "BMP", out);
+}
+int DecodeIcon(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    if (const int rc = CheckIconDirectory(data); rc != 0)
+        return rc;
+    return QtThenMagick(data, "ico", "ICO", out);
+}
+int DecodeTiffData(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return QtThenMagick(data, "tiff", "TIFF", out);
+}
+int DecodeTgaData(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    // GraphicsMagick (which lacks gray with alpha) only reads the variants the own reader does
+    // not know: a picture too short for its declared size would have it set up the whole size.
+    const int rc = DecodeTga(data, out);
+    return rc == imgerr::kSubType || rc == imgerr::kBadBits ? MagickDecode(data, "TGA", 0, out) : rc;
+}
+int DecodePcx(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, data.startsWith("\xB1\x68\xDE\x3A") ? "DCX" : "PCX", 0, out);
+}
+int DecodeSun(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "SUN", 0, out);
+}
+int DecodeCals(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "CALS", 0, out);
+}
+int DecodePict(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "PICT", 0, out);
+}
+int DecodePhotoCd(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "PCD", 0, out);
+}
+int DecodeEps(const QByteArray& data, const PictureInfo& info, QImage* out)
+{
+    (void)info; // a binary header with a TIFF preview is read the same way
+    return RenderEps(data, 72, out);
+}
+int DecodeWmf(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "WMF", 96, out);
+}
+int DecodeWpg(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "WPG", 0, out);
+}
+int DecodeMacPaint(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return MagickDecode(data, "MAC", 0, out);
+}
+int DecodeFax(const QByteArray& data, const PictureInfo& info, QImage* out)
+{
+    return DecodeRawFax(data, info.format, out);
+}
+int DecodeMag(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return own::Decode(own::Kind::Mag, data, out);
+}
+int DecodeMsp(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return own::Decode(own::Kind::Msp, data, out);
+}
+int DecodeGemImg(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return own::Decode(own::Kind::GemImg, data, out);
+}
+int DecodePsd(const QByteArray& data, const PictureInfo&, QImage* out)
+{
+    return own::Decode(own::Kind::Psd, data, out);
+}
+
+int EncodeJpeg444(const QImage& image, int bits, int q, QByteArray* out)
+{
+    return EncodeJpeg(image, bits == 8, q, JpegSampling::S444, out);
+}
+int EncodeJpeg422(const QImage& image, int bits, int q, QByteArray* out)
+{
+    return EncodeJpeg(image, bits == 8, q, JpegSampling::S422, out);
+}
+int EncodeJpeg411(const QImage& image, int bits, int q, QByteArray* out)
+{
+    return EncodeJpeg(image, bits == 8, q, JpegSampling::S411, out);
+}
+int EncodeTiffJpeg444(const QImage& image, int, int q, QByteArray* out)
+{
+    return EncodeTiff(image, 24, TiffCompression::Jpeg444, q, out);
+}
+int EncodeTiffJpeg422(const QImage& image, int, int q, QByteArray* out)
+{
+    return EncodeTiff(image, 24, TiffCompression::Jpeg422, q, out);
+}
+int EncodeTiffJpeg411(const QImage& image, int, int q, QByteArray* out)
+{
+    return EncodeTiff(image, 24, TiffCompression::Jpeg411, q, out);
+}
+int EncodeTiffNone(const QImage& image, int bits, int, QByteArray* out)
+{
+    return EncodeTiff(image, bits, TiffCompression::None, 0, out);
+}
+int EncodeTiffLzw(const QImage& image, int bits, int, QByteArray* out)
+{
+    return EncodeTiff(image, bits, TiffCompression::Lzw, 0, out);
+}
+int EncodeTiffCcitt(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeTiff(image, 1, TiffCompression::CcittRle, 0, out);
+}
+int EncodeTiffG31d(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeTiff(image, 1, TiffCompression::G31d, 0, out);
+}
+int EncodeTiffG32d(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeTiff(image, 1, TiffCompression::G32d, 0, out);
+}
+int EncodeTiffG4(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeTiff(image, 1, TiffCompression::G4, 0, out);
+}
+int EncodeFaxG31d(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeRawFax(image, fmt::kFaxG31d, out);
+}
+int EncodeFaxG32d(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeRawFax(image, fmt::kFaxG32d, out);
+}
+int EncodeFaxG4(const QImage& image, int, int, QByteArray* out)
+{
+    return EncodeRawFax(image, fmt::kFaxG4, out);
+}
+int EncodeCals(const QImage& image, int, int, QByteArray* out)
+{
+    return MagickEncode(image, 1, "CALS", out);
+}
+int EncodeEps(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "EPS2", out);
+}
+int EncodePict(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "PICT", out);
+}
+int EncodeOs2Bmp(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "BMP2", out);
+}
+int EncodeBmp(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "BMP3", out);
+}
+int EncodePcx(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "PCX", out);
+}
+int EncodePng(const QImage& image, int bits, int, QByteArray* out)
+{
+    if (bits <= 8)
+        return MagickEncode(image, bits, "PNG", out);
+    // Rows go straight from the picture to the encoder: no second full-size copy.
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "png");
+    const QImage::Format f = bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (!w.write(image.format() == f ? image : image.convertToFormat(f)))
+        return imgerr::kWrite;
+    buf.close();
+    *out = png;
+    return 0;
+}
+int EncodeSun(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "SUN", out);
+}
+int EncodeTga(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "TGA", out);
+}
+int EncodeGif(const QImage& image, int bits, int, QByteArray* out)
+{
+    return MagickEncode(image, bits, "GIF", out);
+}
+int EncodeGemImg(const QImage& image, int bits, int, QByteArray* out)
+{
+    return own::Encode(fmt::kGemImg, image, bits, out);
+}
+int EncodeMacPaint(const QImage& image, int bits, int, QByteArray* out)
+{
+    return own::Encode(fmt::kMacPaint, image, bits, out);
+}
+int EncodeMsp(const QImage& image, int bits, int, QByteArray* out)
+{
+    return own::Encode(fmt::kMsp, image, bits, out);
+}
+int EncodePsd(const QImage& image, int bits, int, QByteArray* out)
+{
+    return own::Encode(fmt::kPsd, image, bits, out);
+}
+int EncodeWmf(const QImage& image, int bits, int, QByteArray* out)
+{
+    return own::Encode(fmt::kWmf, image, bits, out);
+}
+int EncodeWpg(const QImage& image, int bits, int, QByteArray* out)
+{
+    return own::Encode(fmt::kWpg, image, bits, out);
+}
+
+} // namespace parts
+
 int DecodePictureData(const QByteArray& data, const PictureInfo& info, QImage* out)
 {
-    if (info.width > 0 && info.height > 0 && !PictureFits(info.width, info.height))
-        return imgerr::kNoMemory;
-    switch (info.format) {
-    case fmt::kJpeg:
-        return DecodeJpeg(info.offset > 0 ? data.mid(info.offset) : data, QSize(), out);
-    case fmt::kPng:
-        return QtThenMagick(data, "png", "PNG", out);
-    case fmt::kGif:
-        return QtThenMagick(data, "gif", "GIF", out);
-    case fmt::kBmp:
-        return QtThenMagick(data, "bmp", "BMP", out);
-    case fmt::kOs2Bmp: // Qt misreads OS/2 palettes shorter than the depth allows
-        return MagickDecode(data, "BMP", 0, out) == 0 ? 0 : QtDecode(data, "bmp", out);
-    case fmt::kOs2Bmp2: {
-        QByteArray bmp;
-        const int rc = NormaliseOs2Bmp(data, &bmp);
-        return rc != 0 ? rc : QtThenMagick(bmp, "bmp", "BMP", out);
-    }
-    case fmt::kIcon:
-        return QtThenMagick(data, "ico", "ICO", out);
-    case fmt::kTiff:
-    case fmt::kTiffJpeg:
-        return QtThenMagick(data, "tiff", "TIFF", out);
-    case fmt::kTga: { // GraphicsMagick lacks gray with alpha
-        // GraphicsMagick only reads the variants the own reader does not know: a picture too
-        // short for its declared size would have it set up the whole size first.
-        const int rc = DecodeTga(data, out);
-        return rc == imgerr::kSubType || rc == imgerr::kBadBits ? MagickDecode(data, "TGA", 0, out) : rc;
-    }
-    case fmt::kPcx:
-        return MagickDecode(data, data.startsWith("\xB1\x68\xDE\x3A") ? "DCX" : "PCX", 0, out);
-    case fmt::kSun:
-        return MagickDecode(data, "SUN", 0, out);
-    case fmt::kCals:
-        return MagickDecode(data, "CALS", 0, out);
-    case fmt::kPict:
-        return MagickDecode(data, "PICT", 0, out);
-    case fmt::kPhotoCd:
-        return MagickDecode(data, "PCD", 0, out);
-    case fmt::kEps:
-    case fmt::kEpsTiff:
-        return MagickDecode(data, info.format == fmt::kEpsTiff ? "EPT" : "EPS", 72, out);
-    case fmt::kWmf:
-        return MagickDecode(data, "WMF", 96, out);
-    case fmt::kWpg:
-        return MagickDecode(data, "WPG", 0, out);
-    case fmt::kMacPaint:
-        return MagickDecode(data, "MAC", 0, out);
-    case fmt::kFaxG31d:
-    case fmt::kFaxG32d:
-    case fmt::kFaxG4:
-        return DecodeRawFax(data, info.format, out);
-    case fmt::kMag:
-        return Own(own::Kind::Mag, data, out);
-    case fmt::kMsp:
-        return Own(own::Kind::Msp, data, out);
-    case fmt::kGemImg:
-        return Own(own::Kind::GemImg, data, out);
-    case fmt::kPsd:
-        return Own(own::Kind::Psd, data, out);
-    case 0:
+    if (info.format == 0)
         return imgerr::kBadFormat;
-    default:
+    if (const int rc = CheckDeclaredSize(info, data.size()); rc != 0)
+        return rc;
+    const FormatRecord* r = FindFormat(info.format);
+    if (!r || !r->decode)
         return imgerr::kUnavailable;
-    }
+    return r->decode(data, info, out);
 }
 
 int DecodePictureFile(const QString& path, const PictureInfo& info, QImage* out)
 {
-    if (info.width > 0 && info.height > 0 && !PictureFits(info.width, info.height))
-        return imgerr::kNoMemory;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return f.exists() ? imgerr::kCannotOpen : imgerr::kNotFound;
     if (f.size() > kMaxFileBytes)
         return imgerr::kNoMemory;
+    if (const int rc = CheckDeclaredSize(info, f.size()); rc != 0)
+        return rc;
     const QByteArray data = f.readAll();
     if (data.size() != f.size())
         return imgerr::kRead;
@@ -170,180 +479,49 @@ int DecodePictureFile(const QString& path, const PictureInfo& info, QImage* out)
 
 bool CanWriteFormat(int format)
 {
-    switch (format) {
-    case fmt::kJpeg:
-    case fmt::kJpeg411:
-    case fmt::kJpeg422:
-    case fmt::kTiffJpeg:
-    case fmt::kTiffJpeg411:
-    case fmt::kTiffJpeg422:
-    case fmt::kTiff:
-    case fmt::kTiffLzw:
-    case fmt::kTiffCcitt:
-    case fmt::kTiffG31d:
-    case fmt::kTiffG32d:
-    case fmt::kTiffG4:
-    case fmt::kFaxG31d:
-    case fmt::kFaxG32d:
-    case fmt::kFaxG4:
-    case fmt::kCals:
-    case fmt::kEps:
-    case fmt::kGemImg:
-    case fmt::kPict:
-    case fmt::kMacPaint:
-    case fmt::kMsp:
-    case fmt::kOs2Bmp:
-    case fmt::kBmp:
-    case fmt::kPcx:
-    case fmt::kPng:
-    case fmt::kPsd:
-    case fmt::kSun:
-    case fmt::kTga:
-    case fmt::kWmf:
-    case fmt::kWpg:
-        return true;
-    default:
-        return false;
-    }
+    const FormatRecord* r = FindFormat(format);
+    return r && r->encode && !r->depths.empty();
 }
 
 QList<int> SaveDepths(int format)
 {
-    switch (format) {
-    case fmt::kJpeg:
-    case fmt::kJpeg411:
-    case fmt::kJpeg422:
-        return { 8, 24 };
-    case fmt::kTiffJpeg:
-    case fmt::kTiffJpeg411:
-    case fmt::kTiffJpeg422:
-        return { 24 };
-    case fmt::kCals:
-    case fmt::kTiffCcitt:
-    case fmt::kTiffG31d:
-    case fmt::kTiffG32d:
-    case fmt::kTiffG4:
-    case fmt::kFaxG31d:
-    case fmt::kFaxG32d:
-    case fmt::kFaxG4:
-    case fmt::kMacPaint:
-    case fmt::kMsp:
-        return { 1 };
-    case fmt::kGemImg:
-        return { 1, 4, 8 };
-    case fmt::kEps:
-        return { 8 };
-    case fmt::kPict:
-    case fmt::kOs2Bmp:
-    case fmt::kBmp:
-    case fmt::kPcx:
-    case fmt::kPng:
-        return { 1, 4, 8, 24 };
-    case fmt::kPsd:
-        return { 1, 8, 24 };
-    case fmt::kSun:
-        return { 1, 4, 8, 24, 32 };
-    case fmt::kTga:
-        return { 8, 16, 24, 32 };
-    case fmt::kTiff:
-    case fmt::kTiffLzw:
-        return { 1, 4, 8, 16, 24 };
-    case fmt::kWmf:
-        return { 8, 24 };
-    case fmt::kWpg:
-        return { 1, 4, 8 };
-    default:
-        return {};
-    }
+    const FormatRecord* r = FindFormat(format);
+    return r && r->encode ? QList<int>(r->depths.begin(), r->depths.end()) : QList<int>();
 }
 
 int PresetDepth(int format)
 {
-    switch (format) {
-    case fmt::kJpeg:
-    case fmt::kJpeg411:
-    case fmt::kJpeg422:
-    case fmt::kTiffJpeg:
-    case fmt::kTiffJpeg411:
-    case fmt::kTiffJpeg422:
-    case fmt::kSun:
-    case fmt::kTga:
-    case fmt::kTiff:
-    case fmt::kTiffLzw:
-    case fmt::kWmf:
-        return 24;
-    default: {
-        const QList<int> d = SaveDepths(format);
-        return d.size() == 1 ? d.first() : d.contains(8) ? 8 : 0;
+    const FormatRecord* r = FindFormat(format);
+    return r && r->encode ? r->defaultDepth : 0;
+}
+
+int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
+{
+    if (info.width <= 0 || info.height <= 0)
+        return 0;
+    if (!PictureFits(info.width, info.height))
+        return imgerr::kNoMemory;
+    const FormatRecord* r = FindFormat(info.format);
+    if (r && r->pixelBitsPerByte > 0) {
+        // A little slack for tiny files, whose headers take most of their bytes.
+        const qint64 room = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte
+            / std::max(1, info.bits);
+        if (qint64(info.width) * info.height > room)
+            return imgerr::kRead;
     }
-    }
+    return 0;
 }
 
 int EncodePicture(const QImage& image, int format, int bits, int qualityFactor, QByteArray* out)
 {
     if (image.isNull())
         return imgerr::kNoBitmap;
-    if (!CanWriteFormat(format))
+    const FormatRecord* r = FindFormat(format);
+    if (!r || !r->encode || r->depths.empty())
         return imgerr::kUnavailable;
-    if (!SaveDepths(format).contains(bits))
+    if (std::find(r->depths.begin(), r->depths.end(), bits) == r->depths.end())
         return imgerr::kBadBits;
-    switch (format) {
-    case fmt::kJpeg:
-        return EncodeJpeg(image, bits == 8, qualityFactor, JpegSampling::S444, out);
-    case fmt::kJpeg422:
-        return EncodeJpeg(image, bits == 8, qualityFactor, JpegSampling::S422, out);
-    case fmt::kJpeg411:
-        return EncodeJpeg(image, bits == 8, qualityFactor, JpegSampling::S411, out);
-    case fmt::kTiffJpeg:
-        return EncodeTiff(image, 24, TiffCompression::Jpeg444, qualityFactor, out);
-    case fmt::kTiffJpeg422:
-        return EncodeTiff(image, 24, TiffCompression::Jpeg422, qualityFactor, out);
-    case fmt::kTiffJpeg411:
-        return EncodeTiff(image, 24, TiffCompression::Jpeg411, qualityFactor, out);
-    case fmt::kTiff:
-        return EncodeTiff(image, bits, TiffCompression::None, 0, out);
-    case fmt::kTiffLzw:
-        return EncodeTiff(image, bits, TiffCompression::Lzw, 0, out);
-    case fmt::kTiffCcitt:
-        return EncodeTiff(image, 1, TiffCompression::CcittRle, 0, out);
-    case fmt::kTiffG31d:
-        return EncodeTiff(image, 1, TiffCompression::G31d, 0, out);
-    case fmt::kTiffG32d:
-        return EncodeTiff(image, 1, TiffCompression::G32d, 0, out);
-    case fmt::kTiffG4:
-        return EncodeTiff(image, 1, TiffCompression::G4, 0, out);
-    case fmt::kFaxG31d:
-    case fmt::kFaxG32d:
-    case fmt::kFaxG4:
-        return EncodeRawFax(image, format, out);
-    case fmt::kCals:
-        return MagickEncode(image, 1, "CALS", out);
-    case fmt::kEps:
-        return MagickEncode(image, bits, "EPS2", out);
-    case fmt::kPict:
-        return MagickEncode(image, bits, "PICT", out);
-    case fmt::kOs2Bmp:
-        return MagickEncode(image, bits, "BMP2", out);
-    case fmt::kBmp:
-        return MagickEncode(image, bits, "BMP3", out);
-    case fmt::kPcx:
-        return MagickEncode(image, bits, "PCX", out);
-    case fmt::kPng:
-        return MagickEncode(image, bits, "PNG", out);
-    case fmt::kSun:
-        return MagickEncode(image, bits, "SUN", out);
-    case fmt::kTga:
-        return MagickEncode(image, bits, "TGA", out);
-    case fmt::kGemImg:
-    case fmt::kMacPaint:
-    case fmt::kMsp:
-    case fmt::kPsd:
-    case fmt::kWmf:
-    case fmt::kWpg:
-        return own::Encode(format, image, bits, out);
-    default:
-        return imgerr::kUnavailable;
-    }
+    return r->encode(image, bits, qualityFactor, out);
 }
 
 } // namespace nubo

@@ -69,7 +69,8 @@ QByteArray MakeThumbnail(const QImage& picture, QSize size, int stampBits, int f
     const QImage small = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const bool gray = stampBits == 1 || small.isGrayscale();
     QByteArray out;
-    EncodeJpeg(small, gray, factor, JpegSampling::S422, &out);
+    if (EncodeJpeg(small, gray, factor, JpegSampling::S422, &out) != 0)
+        return QByteArray();
     return out;
 }
 

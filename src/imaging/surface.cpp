@@ -2,6 +2,7 @@
 
 #include "core/textfile.h"
 #include "imaging/formatnames.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/limits.h"
 #include "imaging/magickio.h"
@@ -9,6 +10,7 @@
 #include "imaging/stamp.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -83,6 +85,20 @@ QImage Quantize(const QImage& image, int n)
 }
 
 } // namespace
+
+QImage OnWhiteUnlessKept(const QImage& image, int bits)
+{
+    if (bits == 32 || !image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return image;
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawImage(0, 0, image);
+    p.end();
+    return flat;
+}
 
 int DepthOfImage(const QImage& image)
 {
@@ -240,6 +256,13 @@ void ImageSurface::SetImage(const QImage& image, int bits)
 {
     image_ = image;
     bits_ = ValidBits(bits) ? bits : DepthOfImage(image);
+}
+
+void ImageSurface::SetLoaded(const PictureInfo& info, const QImage& image, int bits)
+{
+    info_ = info;
+    if (!image.isNull())
+        SetImage(image, bits);
 }
 
 void ImageSurface::SetFromSurface(const ImageSurface& other)
@@ -425,14 +448,35 @@ int ImageSurface::Encode(const QString& path, int format, int bits, int qualityF
     if (bits == 0)
         bits = bits_;
     QImage img;
-    const int rc = ConvertToBits(image_, bits, &img);
+    const int rc = ConvertToBits(OnWhiteUnlessKept(image_, bits), bits, &img);
     return rc != 0 ? rc : EncodePicture(img, format, bits, qualityFactor, data);
 }
 
-int ImageSurface::Save(const QString& path, int format, int bits, int qualityFactor, bool) const
+int ImageSurface::Save(const QString& path, int format, int bits, int qualityFactor, bool multipage) const
 {
     QByteArray data;
-    const int rc = Encode(path, format, bits, qualityFactor, &data);
+    int rc = 0;
+    const FormatRecord* r = FindFormat(format);
+    QFile existing(path);
+    if (multipage && r && r->appendPage && existing.exists()) {
+        // A new page behind the pages the file has; the file is replaced whole.
+        if (!existing.open(QIODevice::ReadOnly))
+            return imgerr::kCannotOpen;
+        const QByteArray file = existing.readAll();
+        existing.close();
+        if (image_.isNull())
+            return imgerr::kNoBitmap;
+        if (bits == 0)
+            bits = bits_;
+        if (!SaveDepths(format).contains(bits))
+            return imgerr::kBadBits;
+        QImage img;
+        if ((rc = ConvertToBits(OnWhiteUnlessKept(image_, bits), bits, &img)) != 0)
+            return rc;
+        rc = r->appendPage(file, img, bits, qualityFactor, &data);
+    } else {
+        rc = Encode(path, format, bits, qualityFactor, &data);
+    }
     if (rc != 0)
         return rc;
     return WriteFileAtomically(path, data) ? 0 : imgerr::kWrite;

@@ -1,10 +1,13 @@
 #include "imaging/thumbnail.h"
 
+#include <QFileInfo>
+
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/jpegio.h"
 #include "imaging/picturecodec.h"
+#include "imaging/pngio.h"
 
 namespace nubo {
 
@@ -25,12 +28,18 @@ int MakeThumbnail(const QString& path, QSize box, QImage* out)
     int rc = GetFileInfo(path, &info);
     if (rc != 0)
         return rc;
+    // The declared size is checked whatever size the picture is decoded at.
+    if ((rc = CheckDeclaredSize(info, QFileInfo(path).size())) != 0)
+        return rc;
     QImage img;
     if (info.format == fmt::kJpeg)
         rc = DecodeJpegFile(path, info.offset, box, &img);
+    else if (info.format == fmt::kPng)
+        rc = DecodePngFile(path, box, &img);
     else
         rc = DecodePictureFile(path, info, &img);
-    if (rc != 0)
+    // A damaged picture still gives the thumbnail of what decoded, with the error.
+    if (rc != 0 && !(rc == imgerr::kRead && !img.isNull()))
         return rc;
     const QSize fit = FitInto(img.size(), box);
     if (fit != img.size()) {
@@ -39,7 +48,7 @@ int MakeThumbnail(const QString& path, QSize box, QImage* out)
         img = img.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     *out = img;
-    return 0;
+    return rc;
 }
 
 } // namespace nubo

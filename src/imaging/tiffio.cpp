@@ -229,6 +229,33 @@ int EncodeTiff(const QImage& image, int bits, TiffCompression compression, int q
     return rc;
 }
 
+int AppendTiffPage(const QByteArray& file, const QImage& image, int bits, TiffCompression compression,
+    int qualityFactor, QByteArray* out)
+{
+    if (image.isNull())
+        return imgerr::kNoBitmap;
+    MemFile m;
+    m.data = file;
+    {
+        // The existing file must read as a TIFF before a page is put behind it.
+        TIFF* check = OpenMem(&m, "r");
+        if (!check)
+            return imgerr::kRead;
+        TIFFClose(check);
+        m.pos = 0;
+    }
+    TIFF* t = OpenMem(&m, "a");
+    if (!t)
+        return imgerr::kRead;
+    int rc = WriteTiff(t, image, bits, compression, qualityFactor);
+    if (rc == 0 && !TIFFWriteDirectory(t))
+        rc = imgerr::kWrite;
+    TIFFClose(t);
+    if (rc == 0)
+        *out = m.data;
+    return rc;
+}
+
 namespace {
 
 // A G4 page ends in its own end-of-block; a G3 page in six end-of-line codes (each followed by
@@ -300,9 +327,38 @@ int EncodeRawFax(const QImage& image, int kind, QByteArray* out)
 
 namespace {
 
-// Wraps raw fax code in a TIFF of generous height and decodes lines until the code ends.
-int DecodeFaxAs(const QByteArray& data, int kind, QImage* out)
+// Where a G3 page's return-to-control (six end-of-line codes in a row, each in 2D coding with
+// its tag bit) starts, in bytes; the data's size when there is none. The decoder would take
+// each of those codes for an empty line.
+qsizetype G3PageEnd(const QByteArray& data, bool twoD)
 {
+    const qint64 bits = qint64(data.size()) * 8;
+    auto bit = [&](qint64 i) { return (quint8(data[qsizetype(i >> 3)]) >> (7 - (i & 7))) & 1; };
+    for (qint64 p = 0; p < bits; ++p) {
+        if (bit(p) != 0 || (p > 0 && bit(p - 1) == 0))
+            continue; // only where a run of zeros starts
+        qint64 q = p;
+        int eols = 0;
+        for (; eols < 6; ++eols) {
+            qint64 zeros = 0;
+            while (q < bits && bit(q) == 0) {
+                ++zeros;
+                ++q;
+            }
+            if (zeros < 11 || q >= bits)
+                break;
+            q += twoD ? 2 : 1; // the 1 (and the tag bit)
+        }
+        if (eols == 6)
+            return qsizetype((p + 7) / 8);
+    }
+    return data.size();
+}
+
+// Wraps raw fax code in a TIFF of generous height and decodes lines until the code ends.
+int DecodeFaxAs(const QByteArray& whole, int kind, QImage* out)
+{
+    const QByteArray data = kind == fmt::kFaxG4 ? whole : whole.left(G3PageEnd(whole, kind == fmt::kFaxG32d));
     const qint64 maxRows = std::min<qint64>(qint64(data.size()) * 8, 65000);
     MemFile m;
     TIFF* t = OpenMem(&m, "w");

@@ -4,6 +4,7 @@
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/loadpicture.h"
+#include "imaging/ui/picturenotices.h"
 #include "imaging/stamp.h"
 #include "imaging/surface.h"
 #include "imaging/thumbnail.h"
@@ -113,7 +114,13 @@ private Q_SLOTS:
         QString workPath;
         QCOMPARE(SkipJpegPrefix(path, work, &workPath), copied);
         if (copied) {
-            QCOMPARE(workPath, work + QStringLiteral("/pre.$$$"));
+            QVERIFY2(workPath.startsWith(work + QStringLiteral("/pre.")) && workPath.endsWith(QStringLiteral(".$$$")),
+                qPrintable(workPath));
+            // Each copy has a name of its own.
+            QString second;
+            QVERIFY(SkipJpegPrefix(path, work, &second));
+            QVERIFY(second != workPath);
+            QFile::remove(second);
             QFile f(workPath);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), jpeg);
@@ -204,7 +211,7 @@ private Q_SLOTS:
         ScriptedPrompter p;
         auto app = App(p, true);
         ImageSurface s;
-        s.CreateBitmap(5, 5, 24);
+        QCOMPARE(s.CreateBitmap(5, 5, 24), 0);
         int result = 0;
         QCOMPARE(LoadPictureToSurface(*app, s, dir + QStringLiteral("/m.jpg"), QStringLiteral("a.lzh"), &result), 0);
         QCOMPARE(s.Image().size(), QSize(5, 5));
@@ -265,7 +272,7 @@ private Q_SLOTS:
     {
         ImageSurface s;
         QCOMPARE(s.CreateBitmap(320, 240, 24), 0);
-        s.Fill(Qt::blue);
+        QCOMPARE(s.Fill(Qt::blue), 0);
         const QString path = dir + QStringLiteral("/w.jpg");
         QCOMPARE(s.SaveWithStamp(path, fmt::kJpeg, 24, 20, 64, 48, 24), 0);
         ImageSurface t;
@@ -308,7 +315,7 @@ private Q_SLOTS:
         }
         QCOMPARE(s.ColorRes(7), imgerr::kBadBits);
         ImageSurface base;
-        base.CreateBitmap(20, 20, 24);
+        QCOMPARE(base.CreateBitmap(20, 20, 24), 0);
         QCOMPARE(base.Combine(s, 5, 5), 0);
         QCOMPARE(base.Image().pixel(0, 0), qRgb(255, 255, 255));
     }

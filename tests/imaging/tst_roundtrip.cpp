@@ -1,6 +1,8 @@
 // Every writable format and depth: saved by nubo, read back by an independent reader
 // (GraphicsMagick's command, netpbm or Qt) to the same pixels, or within JPEG's loss.
+#include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
@@ -9,6 +11,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <atomic>
+#include <thread>
 
 using namespace nubo;
 
@@ -77,8 +82,58 @@ QString Extension(int format)
     case fmt::kBmp:
     case fmt::kOs2Bmp:
         return QStringLiteral("bmp");
+    case fmt::kGif:
+        return QStringLiteral("gif");
     default:
         return QStringLiteral("tif");
+    }
+}
+
+struct Reader {
+    const char* name = "";
+    double tolerance = 0;
+};
+
+// The program that reads back each written kind, and how far lossy kinds may stray.
+Reader ReaderFor(int format, int bits)
+{
+    switch (format) {
+    case fmt::kJpeg:
+        return { "qt", 3 };
+    case fmt::kJpeg422:
+        return { "qt", 4 };
+    case fmt::kJpeg411:
+        return { "qt", 5 };
+    case fmt::kTiffJpeg:
+        return { "gm", 3 };
+    case fmt::kTiffJpeg422:
+        return { "gm", 4 };
+    case fmt::kTiffJpeg411:
+        return { "gm", 5 };
+    case fmt::kFaxG31d:
+        return { "gm-fax", 0 };
+    case fmt::kFaxG32d:
+    case fmt::kFaxG4:
+        return { "own", 0 };
+    case fmt::kEps:
+        return { "gm", 6 };
+    case fmt::kBmp:
+    case fmt::kPng:
+        return { "qt", 0 };
+    case fmt::kPcx:
+        return { "pcxtoppm", 0 };
+    case fmt::kGemImg:
+        // gemtopnm ignores the palette of 4 planes and cannot read 8; the codec tests check those files' layout.
+        return { bits == 1 ? "gemtopnm" : "own", 0 };
+    case fmt::kMacPaint:
+        return { "macptopbm", 0 };
+    case fmt::kMsp:
+    case fmt::kPsd:
+        return { "pil", 0 };
+    case fmt::kWmf:
+        return { "gm-96dpi", 8 }; // the reader renders the bitmap with its own filter
+    default: // TIFF kinds, CALS, PICT, OS/2 BMP, Sun, TGA, WPG, GIF
+        return { "gm", 0 };
     }
 }
 
@@ -117,41 +172,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("bits");
         QTest::addColumn<QString>("reader"); // gm, qt, gemtopnm, macptopbm, pcxtoppm, own
         QTest::addColumn<double>("tolerance");
-        auto add = [](int format, QList<int> depths, const char* reader, double tol) {
-            for (int b : depths)
-                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(format).arg(b)))
-                    << format << b << QString(reader) << tol;
-        };
-        add(fmt::kJpeg, { 8, 24 }, "qt", 3);
-        add(fmt::kJpeg422, { 24 }, "qt", 4);
-        add(fmt::kJpeg411, { 24 }, "qt", 5);
-        add(fmt::kTiffJpeg, { 24 }, "gm", 3);
-        add(fmt::kTiffJpeg422, { 24 }, "gm", 4);
-        add(fmt::kTiffJpeg411, { 24 }, "gm", 5);
-        add(fmt::kTiff, { 1, 4, 8, 16, 24 }, "gm", 0);
-        add(fmt::kTiffLzw, { 1, 4, 8, 16, 24 }, "gm", 0);
-        for (int f : { fmt::kTiffCcitt, fmt::kTiffG31d, fmt::kTiffG32d, fmt::kTiffG4 })
-            add(f, { 1 }, "gm", 0);
-        add(fmt::kFaxG31d, { 1 }, "gm-fax", 0);
-        add(fmt::kFaxG32d, { 1 }, "own", 0);
-        add(fmt::kFaxG4, { 1 }, "own", 0);
-        add(fmt::kCals, { 1 }, "gm", 0);
-        add(fmt::kEps, { 8 }, "gm", 6);
-        add(fmt::kPict, { 1, 4, 8, 24 }, "gm", 0);
-        add(fmt::kOs2Bmp, { 1, 4, 8, 24 }, "gm", 0);
-        add(fmt::kBmp, { 1, 4, 8, 24 }, "qt", 0);
-        add(fmt::kPcx, { 1, 4, 8, 24 }, "pcxtoppm", 0);
-        add(fmt::kPng, { 1, 4, 8, 24 }, "qt", 0);
-        add(fmt::kSun, { 1, 4, 8, 24, 32 }, "gm", 0);
-        add(fmt::kTga, { 8, 16, 24, 32 }, "gm", 0);
-        add(fmt::kGemImg, { 1 }, "gemtopnm", 0);
-        // gemtopnm ignores the palette of 4 planes and cannot read 8; the codec tests check those files' layout.
-        add(fmt::kGemImg, { 4, 8 }, "own", 0);
-        add(fmt::kMacPaint, { 1 }, "macptopbm", 0);
-        add(fmt::kMsp, { 1 }, "pil", 0);
-        add(fmt::kPsd, { 1, 8, 24 }, "pil", 0);
-        add(fmt::kWmf, { 8, 24 }, "gm-96dpi", 8); // the reader renders the bitmap with its own filter
-        add(fmt::kWpg, { 1, 4, 8 }, "gm", 0);
+        // Every code and depth the format table writes, with the independent reader of each.
+        for (int format : WritableFormats()) {
+            for (int b : SaveDepths(format)) {
+                const Reader r = ReaderFor(format, b);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 at %3").arg(format).arg(FormatDisplayName(format)).arg(b)))
+                    << format << b << QString::fromLatin1(r.name) << r.tolerance;
+            }
+        }
     }
     void roundTrip()
     {
@@ -208,7 +236,7 @@ private Q_SLOTS:
     void refusedFormats_data()
     {
         QTest::addColumn<int>("format");
-        for (int f : { fmt::kGif, fmt::kCmpSave, fmt::kCmpSave1, fmt::kWinfaxG31d, fmt::kWinfaxG4, fmt::kIocaG31d,
+        for (int f : { fmt::kCmpSave, fmt::kCmpSave1, fmt::kWinfaxG31d, fmt::kWinfaxG4, fmt::kIocaG31d,
                  fmt::kIocaG32d, fmt::kIocaG4 })
             QTest::newRow(qPrintable(QString::number(f))) << f;
     }
@@ -220,6 +248,107 @@ private Q_SLOTS:
         const QString path = test::Home() + QStringLiteral("/refused.out");
         QCOMPARE(s.Save(path, format, PresetDepth(format) ? PresetDepth(format) : 1, 20), imgerr::kUnavailable);
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // Transparency is laid on white where the target has no alpha channel.
+    void transparencyOnWhite_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("PNG 24") << int(fmt::kPng) << 24;
+        QTest::newRow("BMP 24") << int(fmt::kBmp) << 24;
+        QTest::newRow("JPEG 24") << int(fmt::kJpeg) << 24;
+        QTest::newRow("PNG 8") << int(fmt::kPng) << 8;
+    }
+    void transparencyOnWhite()
+    {
+        QFETCH(int, format);
+        QFETCH(int, bits);
+        QImage img(32, 32, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        for (int y = 8; y < 24; ++y)
+            for (int x = 8; x < 24; ++x)
+                img.setPixel(x, y, qRgba(200, 0, 0, 255));
+        ImageSurface s;
+        s.SetImage(img, 32);
+        const QString path = test::Home() + QStringLiteral("/alpha_%1_%2.").arg(format).arg(bits) + Extension(format);
+        QCOMPARE(s.Save(path, format, bits, 2), 0);
+        const QImage back(path);
+        QVERIFY(!back.isNull());
+        QVERIFY2(qRed(back.pixel(1, 1)) > 245 && qGreen(back.pixel(1, 1)) > 245 && qBlue(back.pixel(1, 1)) > 245,
+            qPrintable(QColor(back.pixel(1, 1)).name()));
+        QVERIFY(qRed(back.pixel(16, 16)) > 180 && qGreen(back.pixel(16, 16)) < 40);
+    }
+
+    // Adding to a TIFF puts a new page behind the old ones; other formats hold one picture.
+    void addImageAppendsTiffPage_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("TIF") << int(fmt::kTiff) << 24;
+        QTest::newRow("TIF LZW") << int(fmt::kTiffLzw) << 8;
+        QTest::newRow("CCITT G4") << int(fmt::kTiffG4) << 1;
+    }
+    void addImageAppendsTiffPage()
+    {
+        QFETCH(int, format);
+        QFETCH(int, bits);
+        const QString path = test::Home() + QStringLiteral("/pages_%1.tif").arg(format);
+        ImageSurface s;
+        s.SetImage(bits == 1 ? BlackAndWhite() : TestPicture(), 24);
+        QCOMPARE(s.Save(path, format, bits, 2, true), 0); // no file yet: one page
+        ImageSurface small;
+        small.SetImage(TestPicture().scaled(32, 24), 24);
+        QCOMPARE(small.Save(path, format, bits, 2, true), 0);
+        QCOMPARE(small.Save(path, format, bits, 2, true), 0);
+        PictureInfo info;
+        QCOMPARE(GetFileInfo(path, &info), 0);
+        QCOMPARE(info.pages, 3);
+        QCOMPARE(QSize(info.width, info.height), QSize(64, 48)); // the first page is unchanged
+        const QImage third = Run(QStringLiteral("gm"),
+            { QStringLiteral("convert"), path + QStringLiteral("[2]"), QStringLiteral("png:-") });
+        if (!third.isNull())
+            QCOMPARE(third.size(), QSize(32, 24));
+        // No temporary file stays behind.
+        QCOMPARE(QDir(test::Home()).entryList({ QStringLiteral("pages_%1*").arg(format) }, QDir::Files).size(), 1);
+        // A PNG target is replaced by the one picture.
+        const QString png = test::Home() + QStringLiteral("/one.png");
+        QCOMPARE(s.Save(png, fmt::kPng, 24, 2, true), 0);
+        QCOMPARE(small.Save(png, fmt::kPng, 24, 2, true), 0);
+        QCOMPARE(QImage(png).size(), QSize(32, 24));
+    }
+
+    // A failed save leaves the target as it was and no temporary file behind; saves running at
+    // once into one folder never share a temporary name.
+    void failedSaveKeepsTarget()
+    {
+        const QString folder = test::Home() + QStringLiteral("/keep");
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/t.tif");
+        const QByteArray before("not a picture, but the user's file");
+        test::WriteFile(path, before);
+        ImageSurface s;
+        s.SetImage(TestPicture(), 24);
+        QCOMPARE(s.Save(path, fmt::kTiff, 24, 2, true), imgerr::kRead); // cannot add a page to it
+        QCOMPARE(s.Save(path, fmt::kJpeg, 4, 20), imgerr::kBadBits);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        std::atomic<int> failures { 0 };
+        auto save = [&](int k) {
+            ImageSurface t;
+            t.SetImage(TestPicture(), 24);
+            for (int i = 0; i < 20; ++i)
+                if (t.Save(folder + QStringLiteral("/c%1.png").arg(k), fmt::kPng, 24, 2) != 0)
+                    ++failures;
+        };
+        std::thread a(save, 1), b(save, 2);
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     void badParameters()

@@ -983,7 +983,7 @@ void DrvView::ClickRow(int row)
     const QString path = JoinPath(list.ListFolder, e->name);
     if (ExtensionPart(e->name) != QLatin1String("lzh") && IsPictureFile(path, app_.settings.select.LHADisp)) {
         PictureInfo info;
-        GetFileInfo(path, &info);
+        (void)GetFileInfo(path, &info); // the zero facts of a file not recognised are shown
         panels_[1]->setText(QString::number(info.width) + QStringLiteral(" × ") + QString::number(info.height));
         panels_[2]->setText(QString::number(info.bits) + QStringLiteral("ﾋﾞｯﾄ"));
         panels_[3]->setText(FormatName(info.format));

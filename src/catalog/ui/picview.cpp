@@ -16,7 +16,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
-#include "imaging/loadpicture.h"
+#include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "imageview/ui/zoomdlg.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
-#include "imaging/loadpicture.h"
+#include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "core/routines.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
-#include "imaging/loadpicture.h"
+#include "imaging/ui/picturenotices.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
