@@ -62,6 +62,7 @@ class TestFileEngine : public QObject {
     {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->settings.env.CacheDir = home + "/cache";
+        EnsureCacheFolder(home, app->settings.env);
         app->settings.env.CopyDir = dst;
         return app;
     }
@@ -172,10 +173,12 @@ private Q_SLOTS:
             h = PushDestination(h, QString("/d%1").arg(i));
         QCOMPARE(h.size(), kDestinationHistoryMax);
         QCOMPARE(h.first(), QString("/d29"));
-        h = PushDestination(h, " /D20 ");
+        h = PushDestination(h, "/D20");
         QCOMPARE(h.size(), kDestinationHistoryMax);
         QCOMPARE(h.first(), QString("/D20"));
         QCOMPARE(h.count("/d20"), 0);
+        // Blanks belong to the folder's name: "/D20 " is another folder.
+        QCOMPARE(PushDestination(h, "/D20 ").mid(0, 2), QStringList({ "/D20 ", "/D20" }));
 
         IniStore ini(home + "/hist.ini");
         WriteDestinationHistory(ini, "/D20", h);
@@ -237,12 +240,11 @@ private Q_SLOTS:
     void deleteNeverForGoodWhenTrashFails()
     {
         test::WriteFile(src + "/a.jpg", "a");
-        test::WriteFile(home + "/w/notafolder", "x");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/w/notafolder/xdg"));
-        auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg")); });
+        test::WriteFile(home + "/xdg/Trash", "not a folder: no trash can be made");
         ScriptedPrompter p;
         p.ExpectAsk("a.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
-            .ExpectMessage("パス名が無効です.\r\n\r\n", "ファイルの削除");
+            .ExpectAsk("a.jpgはごみ箱に移せません。\r\nごみ箱に移せないものは完全に削除します。よろしいですか？",
+                Buttons::YesNo, Icon::Exclamation, "", Answer::No);
         auto app = makeApp(p);
         app->ops.OperationCode = 21;
         QVERIFY(!ImageFileDelete(*app, rowsOf({ "a.jpg" }, { true })));
@@ -433,7 +435,7 @@ private Q_SLOTS:
         test::WriteFile(home + "/cache/x/y.jpg", "t");
         QVERIFY(ClearCache(*app, home + "/cache", 0));
         QVERIFY(QFileInfo(home + "/cache").isDir());
-        QVERIFY(entries(home + "/cache").isEmpty());
+        QCOMPARE(entries(home + "/cache"), QStringList({ "CACHEDIR.TAG" }));
         QVERIFY(!ClearCache(*app, QDir::homePath(), 0));
         QVERIFY(!ClearCache(*app, home, 0));
         QVERIFY(QFileInfo::exists(home + "/w/src"));
