@@ -89,8 +89,7 @@ FileWriter FileWriter::System()
     return FileWriter { [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); } };
 }
 
-namespace {
-bool writeAll(const FileWriter& writer, int fd, const char* data, std::size_t size)
+bool WriteAllBytes(const FileWriter& writer, int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = writer.write(fd, data, size);
@@ -108,7 +107,6 @@ bool writeAll(const FileWriter& writer, int fd, const char* data, std::size_t si
     }
     return true;
 }
-} // namespace
 
 int ReplaceFileContents(const QString& path, const QByteArray& bytes, const FileWriter& writer, QString* error)
 {
@@ -157,7 +155,7 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, const File
     };
     if (exists)
         ::fchmod(fd, st.st_mode & 07777);
-    if (!writeAll(writer, fd, bytes.constData(), std::size_t(bytes.size())))
+    if (!WriteAllBytes(writer, fd, bytes.constData(), std::size_t(bytes.size())))
         return abandon(errno);
     struct stat written;
     if (::fstat(fd, &written) != 0 || written.st_size != bytes.size())

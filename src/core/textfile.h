@@ -26,6 +26,10 @@ struct FileWriter {
     static FileWriter System();
 };
 
+// Writes every byte through writer, going on after short writes and interruptions; false with
+// errno set on failure (a write of nothing counts as a full disk).
+bool WriteAllBytes(const FileWriter& writer, int fd, const char* data, std::size_t size);
+
 // Replaces a file the user owns: the bytes go to a new file in the same folder, which is
 // flushed, checked and synced to the disk before it is renamed over the target; on any failure
 // the target is untouched and the temporary file removed. A link is followed to the file it

@@ -84,6 +84,19 @@ Overwrite askOverwrite(AppContext& app, const QString& question, Buttons buttons
     return Overwrite::Yes;
 }
 
+// Shows the file about to be handled (the window from the second file on); false once the user
+// asked to stop.
+bool stepFileProgress(OperationProgress* progress, const QString& path, int done, int count)
+{
+    if (!progress)
+        return true;
+    progress->SetFile(path);
+    progress->SetPercent(count ? int(qint64(done) * 100 / count) : 0);
+    if (done == 1)
+        progress->ShowWindow();
+    return !progress->StopRequested();
+}
+
 enum class Outcome { Done, Failed, Stop };
 
 // A full disk ends the whole operation; any other failure is shown (a file that did not arrive
@@ -278,14 +291,8 @@ bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& 
     bool yesToAll = false, overwritten = false;
     int done = 0;
     for (const QString& n : rows.SelectedNames()) {
-        if (progress) {
-            progress->SetFile(JoinPath(rows.listFolder, n));
-            progress->SetPercent(int(qint64(done) * 100 / count));
-            if (++done == 2)
-                progress->ShowWindow();
-            if (progress->StopRequested())
-                break;
-        }
+        if (!stepFileProgress(progress, JoinPath(rows.listFolder, n), done++, count))
+            break;
         const QString& name = n;
         const QString source = JoinPath(rows.listFolder, name);
         const QString target = JoinPath(copyDir, name);
@@ -324,14 +331,8 @@ bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& 
     bool yesToAll = false, moved = false;
     int done = 0;
     for (const QString& n : rows.SelectedNames()) {
-        if (progress) {
-            progress->SetFile(JoinPath(rows.listFolder, n));
-            progress->SetPercent(int(qint64(done) * 100 / count));
-            if (++done == 2)
-                progress->ShowWindow();
-            if (progress->StopRequested())
-                break;
-        }
+        if (!stepFileProgress(progress, JoinPath(rows.listFolder, n), done++, count))
+            break;
         const QString& name = n;
         const QString source = JoinPath(rows.listFolder, name);
         const QString target = JoinPath(copyDir, name);

@@ -62,25 +62,6 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
-bool writeAll(const FileWriter& writer, int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = writer.write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 int deleteFolderToTrash(const QByteArray& path, dev_t device, const MountTable& mounts, const TrashFallback& fallback);
 
 // Moves one entry to the desktop's trash through GIO, which gives up cleanly (a name too long
@@ -287,7 +268,7 @@ static int copyFile(const QString& source, const QString& target, bool overwrite
         }
         if (n == 0)
             break;
-        if (!writeAll(writer, out, buffer.constData(), static_cast<std::size_t>(n)))
+        if (!WriteAllBytes(writer, out, buffer.constData(), static_cast<std::size_t>(n)))
             return fail(errno);
         copied += n;
     }

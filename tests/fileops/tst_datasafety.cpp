@@ -12,6 +12,7 @@
 #include "fileops/fileengine.h"
 #include "fileops/folderwalker.h"
 #include "settings/dirlist.h"
+#include "diskfull.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -64,21 +65,6 @@ bool exists(const QString& path)
     return ::lstat(NativeName(path).constData(), &st) == 0;
 }
 
-FileWriter fullAfter(qint64 budget)
-{
-    auto left = std::make_shared<qint64>(budget);
-    return FileWriter { [left](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (*left <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const std::size_t n = std::min<std::size_t>(size, std::size_t(*left));
-        const ssize_t w = ::write(fd, data, n);
-        if (w > 0)
-            *left -= w;
-        return w;
-    } };
-}
 
 // A small tmpfs filled to the brim, unmounted when the guard goes.
 struct FullDisk {
@@ -148,7 +134,7 @@ private Q_SLOTS:
     {
         QFETCH(int, budget);
         const QString f = test::WriteFile(w + "/nubo.ini", QByteArray(3000, 'o'));
-        QCOMPARE(ReplaceFileContents(f, QByteArray(6000, 'n'), fullAfter(budget)), int(ErrDiskFull));
+        QCOMPARE(ReplaceFileContents(f, QByteArray(6000, 'n'), test::DiskFullAfter(budget)), int(ErrDiskFull));
         QCOMPARE(readAll(f), QByteArray(3000, 'o'));
         QCOMPARE(entries(w), QStringList({ "nubo.ini" }));
     }

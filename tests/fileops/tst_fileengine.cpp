@@ -2,6 +2,7 @@
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/startup.h"
+#include "diskfull.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
@@ -36,22 +37,6 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A writer that lets the first `budget` bytes through and then reports a full disk.
-FileWriter fullAfter(qint64 budget)
-{
-    auto left = std::make_shared<qint64>(budget);
-    return FileWriter { [left](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (*left <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const std::size_t n = std::min<std::size_t>(size, std::size_t(*left));
-        const ssize_t w = ::write(fd, data, n);
-        if (w > 0)
-            *left -= w;
-        return w;
-    } };
-}
 } // namespace
 
 class TestFileEngine : public QObject {
@@ -319,7 +304,7 @@ private Q_SLOTS:
             .ExpectAsk("全て上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Yes)
             .ExpectMessage(kDiskFull);
         auto app = makeApp(p);
-        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), fullAfter(100000));
+        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), test::DiskFullAfter(100000));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(dst), QStringList({ "a.jpg", "b.jpg" })); // no partial or temporary file
         QCOMPARE(readAll(dst + "/b.jpg"), QByteArray("old b"));
@@ -391,7 +376,7 @@ private Q_SLOTS:
         p.ExpectMessage(kDiskFull);
         auto app = makeApp(p);
         app->settings.env.CopyDir = other.path();
-        QVERIFY(!MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), fullAfter(1000)));
+        QVERIFY(!MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), test::DiskFullAfter(1000)));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(src + "/a.jpg"), QByteArray(300000, 'a'));
         QVERIFY(entries(other.path()).isEmpty());

@@ -352,6 +352,10 @@ void Progress::Open(const QString& caption)
     if (QWidget* main = parentWidget())
         move(main->window()->geometry().center() - QPoint(width() / 2, height() / 2));
     if (!gate_) {
+        blocked_.clear();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != this)
+                blocked_ << top;
         qApp->installEventFilter(this);
         gate_ = true;
     }
@@ -420,8 +424,10 @@ bool Progress::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ContextMenu:
     case QEvent::Drop:
     case QEvent::Close: {
+        // Only the windows that were there when the command began wait; its own questions
+        // (new windows) and this window take input.
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w == this || isAncestorOf(w))
+        if (!w || !blocked_.contains(w->window()))
             return false;
         event->ignore();
         return true;

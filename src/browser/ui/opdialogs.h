@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -115,6 +117,7 @@ private:
     bool stop_ = false;
     bool gate_ = false;
     qint64 lastPump_ = -1;
+    QList<QPointer<QWidget>> blocked_;
 };
 
 // The copy window of a folder-tree copy, with its stop button.
