@@ -338,9 +338,13 @@ void DrvView::buildMenus()
     on("mnuFRename", [this] { commands_->RenameCommand(); });
     on("mnuFMake", [this] { commands_->MakeFolderCommand(); });
     on("mnuSFile", [this] { commands_->OpenSearchDlg(); });
+    on("mnuFConv", [this] {
+        if (conversionOpener_ && conversionOpener_(app_.browser.list.ListFolder, RowNames(), RowSelection()))
+            BuildFileList();
+    });
 
     // Commands of windows still to come: present, named, and disabled until they arrive.
-    for (const char* n : { "mnuFAttr", "mnuFMelt", "mnuFFreeze", "mnuFConv", "mnuFprint", "mnuFAlbum", "mnuFBrowser",
+    for (const char* n : { "mnuFAttr", "mnuFMelt", "mnuFFreeze", "mnuFprint", "mnuFAlbum", "mnuFBrowser",
              "mnuFEnv", "mnuSBMP", "mnuOList" })
         actions_[QLatin1String(n)]->setEnabled(false);
 }
@@ -406,6 +410,8 @@ bool DrvView::available(const QString& key) const
         return bool(catalogOpener_);
     if (key == QLatin1String("View"))
         return bool(imageOpener_);
+    if (key == QLatin1String("Conv"))
+        return bool(conversionOpener_);
     static const QStringList ready = { "Delete", "Copy", "Move", "Rename", "Make", "Sort", "Flist", "Detail", "Lately",
         "Select", "Release", "Find" };
     return ready.contains(key);
@@ -1125,6 +1131,9 @@ void DrvView::picViewDisplay()
     app_.browser.list.CurrentFolder = app_.browser.list.ListFolder;
     if (!catalogOpener_)
         return;
+    // A loaded catalog whose list did not change is only shown again.
+    if (!app_.browser.list.ListRebuilt && !app_.browser.list.SelectionChanged && catalogOpener_(true))
+        return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
     if (!app_.settings.select.NOCHKView) {
@@ -1134,7 +1143,7 @@ void DrvView::picViewDisplay()
         if (r.cancelled)
             return;
     }
-    catalogOpener_();
+    catalogOpener_(false);
     app_.browser.list.ListRebuilt = false;
     app_.browser.list.SelectionChanged = false;
 }
@@ -1153,6 +1162,21 @@ void DrvView::SetImageWindowOpener(ImageWindowOpener f)
     imageOpener_ = std::move(f);
     actions_[QStringLiteral("mnuFView")]->setEnabled(bool(imageOpener_));
     applyToolbar();
+}
+
+void DrvView::SetConversionOpener(ConversionOpener f)
+{
+    conversionOpener_ = std::move(f);
+    applyToolbar();
+}
+
+void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
+{
+    QAction* a = actions_.value(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
+    a->setEnabled(true);
 }
 
 void DrvView::SetCatalogOpener(CatalogOpener f)

@@ -93,9 +93,17 @@ public:
     // Opens the image window on one picture; returns the key that closed it when modal.
     using ImageWindowOpener = std::function<int(const QString& path, const QString& label, int number, bool modal)>;
     void SetImageWindowOpener(ImageWindowOpener f);
-    // Opens the catalog once its list is ready (the window half of the catalog opening).
-    using CatalogOpener = std::function<void()>;
+    // The window half of the catalog opening. With showOnly, shows a loaded catalog again and
+    // returns true, or returns false when none is loaded; otherwise opens it on the list just built.
+    using CatalogOpener = std::function<bool(bool showOnly)>;
     void SetCatalogOpener(CatalogOpener f);
+    // Opens the conversion window on the selected rows of a folder; true when it was opened
+    // (the list is rebuilt afterwards).
+    using ConversionOpener
+        = std::function<bool(const QString& folder, const QStringList& names, const QList<bool>& selected)>;
+    void SetConversionOpener(ConversionOpener f);
+    // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
+    void SetMenuCommand(const QString& name, std::function<void()> f);
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
@@ -178,6 +186,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
+    ConversionOpener conversionOpener_;
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;
