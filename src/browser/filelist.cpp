@@ -1,6 +1,7 @@
 #include "browser/filelist.h"
 
 #include "browser/mask.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 
 #include <QDateTime>
@@ -69,8 +70,7 @@ bool FolderMayHoldSystemMarks(const QString& folder)
 {
     // Folders that came from a Windows share carry the mark themselves; elsewhere no file has one.
     char buf[64];
-    return ::getxattr(QFile::encodeName(WithoutTrailingSlash(folder)).constData(), "user.DOSATTRIB", buf, sizeof buf)
-        >= 0;
+    return ::getxattr(NativeName(WithoutTrailingSlash(folder)).constData(), "user.DOSATTRIB", buf, sizeof buf) >= 0;
 }
 
 QStringList ReadFolderNames(const QString& folder, int listAttributes, int* error)
@@ -78,7 +78,13 @@ QStringList ReadFolderNames(const QString& folder, int listAttributes, int* erro
     QStringList names;
     if (error)
         *error = 0;
-    QByteArray dirPath = QFile::encodeName(WithoutTrailingSlash(folder));
+    bool carried = true;
+    QByteArray dirPath = NativeName(WithoutTrailingSlash(folder), &carried);
+    if (!carried) {
+        if (error)
+            *error = ENOENT;
+        return names;
+    }
     DIR* dir = ::opendir(dirPath.isEmpty() ? "/" : dirPath.constData());
     if (!dir) {
         if (error)
@@ -101,7 +107,7 @@ QStringList ReadFolderNames(const QString& folder, int listAttributes, int* erro
         // apart, and then only for files that carry extended attributes at all.
         if (!system && systemMarksPossible && (dosAttributes(dirPath + '/' + d->d_name) & 4))
             continue;
-        names << QFile::decodeName(d->d_name);
+        names << NameFromNative(QByteArray(d->d_name)); // exact bytes, whatever their encoding
     }
     ::closedir(dir);
     return names;
@@ -109,7 +115,7 @@ QStringList ReadFolderNames(const QString& folder, int listAttributes, int* erro
 
 int FileAttributes(const QString& path)
 {
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = NativeName(path);
     int a = dosAttributes(p) & (4 | 32);
     if (FileNamePart(path).startsWith(QLatin1Char('.')))
         a |= 2;
@@ -122,9 +128,15 @@ void FillEntryDetails(FileListEntry& e, const QString& folder)
 {
     const QString path = JoinPath(folder, e.name);
     e.extension = ExtensionPart(e.name);
-    const QFileInfo fi(path);
-    e.dateText = fi.lastModified().toString(QLatin1String(kListDateFormat));
-    e.size = fi.size();
+    struct stat st;
+    if (::stat(NativeName(path).constData(), &st) == 0) {
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+        e.dateText = modified.toString(QLatin1String(kListDateFormat));
+        e.size = st.st_size;
+    } else {
+        e.dateText.clear();
+        e.size = 0;
+    }
     e.attributes = FileAttributes(path);
 }
 
@@ -174,13 +186,13 @@ void BuildFileListEntries(FileListState& list, const MaskState& mask, const QStr
 
 QString ListRowText(const FileListEntry& e)
 {
-    return QLatin1Char(' ') + e.name;
+    return QLatin1Char(' ') + DisplayName(e.name);
 }
 
 QString DetailRowText(const FileListEntry& e)
 {
     // Long names stay whole so that the row always gives its name back.
-    return QLatin1Char(' ') + e.name.leftJustified(42, QLatin1Char(' ')) + QLatin1Char('\t') + e.dateText
+    return QLatin1Char(' ') + DisplayName(e.name).leftJustified(42, QLatin1Char(' ')) + QLatin1Char('\t') + e.dateText
         + QLatin1Char('\t') + QString::number(e.size);
 }
 

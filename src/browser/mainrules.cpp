@@ -1,5 +1,7 @@
 #include "browser/mainrules.h"
 
+#include "fileops/safecopy.h"
+
 #include "core/errors.h"
 #include "core/inistore.h"
 #include "core/paths.h"
@@ -8,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <Qt>
 
 #include <cerrno>
@@ -176,34 +177,8 @@ QString DropQuestion(const QString& fileName, const QString& listFolder, int dro
 
 int CopyDroppedFile(const QString& source, const QString& folder)
 {
-    const QFileInfo src(source);
-    if (!src.exists())
-        return ErrFileNotFound;
-    if (!src.isFile())
-        return ErrPathFileAccess;
-    const QString target = JoinPath(folder, FileNamePart(source));
-    if (QFileInfo(target).canonicalFilePath() == src.canonicalFilePath())
-        return 0; // dropped onto its own folder
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return ErrorFromErrno(errno ? errno : EACCES);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return ErrorFromErrno(errno ? errno : EACCES);
-    QByteArray buf;
-    while (!(buf = in.read(1 << 20)).isEmpty()) {
-        if (out.write(buf) != buf.size()) {
-            out.cancelWriting();
-            return ErrDiskFull;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return ErrDeviceIO;
-    }
-    if (!out.commit())
-        return ErrorFromErrno(errno ? errno : EIO);
-    return 0;
+    // Through the one copy routine: a full disk leaves the existing file as it was.
+    return CopyFileSafely(source, JoinPath(folder, FileNamePart(source)), true, FileWriter::System());
 }
 
 MainLayout ComputeMainLayout(const MainLayoutInput& in)

@@ -1,13 +1,20 @@
 #include "core/inistore.h"
 
+#include "core/filenames.h"
 #include "core/textfile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nubo {
+
+Q_LOGGING_CATEGORY(lcIni, "nubo.settings")
 
 namespace {
 constexpr int kMaxString = 255;
@@ -41,27 +48,58 @@ void IniStore::refresh() const
 {
     if (batch_ > 0 && loaded_)
         return;
-    const QFileInfo fi(path_);
-    const bool exists = fi.exists();
-    if (loaded_ && (exists ? (fi.lastModified() == stamp_ && fi.size() == size_) : size_ < 0))
+    bool carried = true;
+    const QByteArray native = NativeName(path_, &carried);
+    struct stat st;
+    const bool exists = carried && !native.isEmpty() && ::stat(native.constData(), &st) == 0;
+    const QDateTime stamp = exists ? QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000)
+                                   : QDateTime();
+    if (loaded_ && (exists ? (stamp == stamp_ && st.st_size == size_) : size_ < 0))
         return;
     lines_.clear();
     crlf_ = false;
     size_ = -1;
     stamp_ = QDateTime();
+    // A file that is missing may be made; one that is there but not read whole (unreadable, not
+    // a plain file, larger than the cap) is never written over.
+    complete_ = !exists && carried;
     if (exists) {
-        QFile f(path_);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
+        // Opened without waiting, so that a FIFO in its place cannot hang the start.
+        const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat fst;
+        if (fd >= 0 && ::fstat(fd, &fst) == 0 && S_ISREG(fst.st_mode)) {
+            const qint64 want = std::min<qint64>(fst.st_size, kMaxIniBytes);
+            QByteArray bytes(want, Qt::Uninitialized);
+            qint64 got = 0;
+            while (got < want) {
+                const ssize_t n = ::read(fd, bytes.data() + got, size_t(want - got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            bytes.truncate(got);
+            complete_ = got == fst.st_size && fst.st_size <= kMaxIniBytes;
+            if (!complete_) {
+                // The part that was read still gives its values; a cut last line does not.
+                const qsizetype nl = bytes.lastIndexOf('\n');
+                bytes.truncate(nl < 0 ? 0 : nl + 1);
+                qCWarning(lcIni) << "settings file not read whole, it will not be written:" << path_;
+            }
             crlf_ = bytes.contains("\r\n");
             QString text = DecodeText(bytes);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             lines_ = text.split(QLatin1Char('\n'));
             if (!lines_.isEmpty() && lines_.last().isEmpty())
                 lines_.removeLast();
-            size_ = fi.size();
-            stamp_ = fi.lastModified();
+            size_ = fst.st_size;
+            stamp_ = stamp;
+        } else {
+            qCWarning(lcIni) << "settings file cannot be read, it will not be written:" << path_;
         }
+        if (fd >= 0)
+            ::close(fd);
     }
     loaded_ = true;
 }
@@ -171,6 +209,13 @@ bool IniStore::WriteIniString(const QString& section, const QString& key, const 
     refresh();
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Blanks at either end (a folder "pics ") and quotes that would be taken off survive the
+    // read only inside quotes.
+    if (clean != clean.trimmed()
+        || (clean.size() >= 2
+            && ((clean.startsWith(QLatin1Char('"')) && clean.endsWith(QLatin1Char('"')))
+                || (clean.startsWith(QLatin1Char('\'')) && clean.endsWith(QLatin1Char('\''))))))
+        clean = QLatin1Char('"') + clean + QLatin1Char('"');
     const QString line = key + QLatin1Char('=') + clean;
     int s = findSection(section);
     if (s < 0) {
@@ -232,6 +277,10 @@ bool IniStore::EndBatch()
 
 bool IniStore::save()
 {
+    if (!complete_) {
+        loaded_ = false;
+        return false;
+    }
     const QString sep = crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = lines_.join(sep);
     text += sep;
@@ -240,9 +289,14 @@ bool IniStore::save()
         return false;
     }
     dirty_ = false;
-    const QFileInfo fi(path_);
-    stamp_ = fi.lastModified();
-    size_ = fi.size();
+    struct stat st;
+    const QByteArray native = NativeName(path_);
+    if (::stat(native.constData(), &st) == 0) {
+        stamp_ = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000);
+        size_ = st.st_size;
+    } else {
+        loaded_ = false;
+    }
     return true;
 }
 

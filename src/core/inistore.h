@@ -11,6 +11,9 @@ namespace nubo {
 // while keeping all its other lines.
 class IniStore {
 public:
+    // Settings files larger than this are read only this far and never written back.
+    static constexpr qint64 kMaxIniBytes = 1024 * 1024;
+
     explicit IniStore(QString path = QString());
 
     const QString& path() const { return path_; }
@@ -24,6 +27,8 @@ public:
     QString ReadIniString(const QString& section, const QString& key, const QString& def) const;
     // True when the key is present (even with an empty value).
     bool HasKey(const QString& section, const QString& key) const;
+    // True unless the file is there but could not be read whole: then nothing is written to it.
+    bool Writable() const { refresh(); return complete_; }
     // Writes one value; false (and the file untouched) when it could not be written.
     bool WriteIniString(const QString& section, const QString& key, const QString& value);
     bool WriteIniInt(const QString& section, const QString& key, long long value);
@@ -50,6 +55,7 @@ private:
     mutable QDateTime stamp_;
     mutable qint64 size_ = -1;
     mutable bool loaded_ = false;
+    mutable bool complete_ = true;
     int batch_ = 0;
     bool dirty_ = false;
 };

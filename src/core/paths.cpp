@@ -1,6 +1,8 @@
 #include "core/paths.h"
 
 #include "core/errors.h"
+#include "core/filenames.h"
+#include "core/mounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,8 +74,9 @@ QString WithoutTrailingSlash(const QString& path)
 
 int FolderError(const QString& path)
 {
-    const QByteArray p = QFile::encodeName(WithoutTrailingSlash(path));
-    if (p.isEmpty())
+    bool ok = true;
+    const QByteArray p = NativeName(WithoutTrailingSlash(path), &ok);
+    if (p.isEmpty() || !ok)
         return ErrPathNotFound;
     struct stat st;
     if (::stat(p.constData(), &st) != 0)
@@ -90,8 +93,9 @@ int FolderErrorNoDrive(const QString& path)
     return FolderError(path);
 }
 
-// Another file system mounted inside is not counted: it may even hold this folder again.
-static std::int64_t sizeBelow(const QByteArray& dir, dev_t device)
+// Another file system mounted inside is not counted: it may even hold this folder again. A bind
+// mount shares the device number, so the mount table is asked too.
+static std::int64_t sizeBelow(const QByteArray& dir, dev_t device, const MountTable& mounts)
 {
     std::int64_t total = 0;
     DIR* d = ::opendir(dir.constData());
@@ -108,8 +112,8 @@ static std::int64_t sizeBelow(const QByteArray& dir, dev_t device)
         if (::lstat(child.constData(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev == device)
-                total += sizeBelow(child, device);
+            if (st.st_dev == device && !mounts.IsMountPoint(child))
+                total += sizeBelow(child, device, mounts);
         } else if (S_ISREG(st.st_mode))
             total += st.st_size;
     }
@@ -119,17 +123,24 @@ static std::int64_t sizeBelow(const QByteArray& dir, dev_t device)
 
 std::int64_t FolderSize(const QString& folder)
 {
-    const QByteArray f = QFile::encodeName(folder);
+    const QByteArray f = NativeName(folder);
     struct stat st;
-    if (::stat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) // the folder itself may be a link
+    if (f.isEmpty() || ::stat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) // the folder itself may be a link
         return 0;
-    return sizeBelow(f, st.st_dev);
+    const MountTable mounts = MountTable::Current();
+    return sizeBelow(f, st.st_dev, mounts);
 }
 
 bool MakeFolderOneLevel(const QString& path)
 {
-    QDir d;
-    return d.mkdir(path) || QFileInfo(path).isDir();
+    bool ok = true;
+    const QByteArray p = NativeName(path, &ok);
+    if (!ok || p.isEmpty())
+        return false;
+    if (::mkdir(p.constData(), 0777) == 0)
+        return true;
+    struct stat st;
+    return ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace nubo

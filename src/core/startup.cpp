@@ -2,8 +2,12 @@
 
 #include "core/appcontext.h"
 #include "core/busycursor.h"
+#include "core/errors.h"
+#include "core/filenames.h"
+#include "core/mounts.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +17,7 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,9 +83,69 @@ static void ensureFolder(const QString& programDir, QString& setting, const char
         MakeFolderOneLevel(setting);
 }
 
+namespace {
+const char kCacheTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
+
+bool folderIsEmpty(const QByteArray& folder)
+{
+    DIR* d = ::opendir(folder.constData());
+    if (!d)
+        return false;
+    bool empty = true;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return empty;
+}
+} // namespace
+
+bool IsCacheRoot(const QString& folder)
+{
+    bool ok = true;
+    const QByteArray tag = NativeName(JoinPath(WithoutTrailingSlash(folder), QLatin1String(kCacheTagName)), &ok);
+    if (!ok || folder.isEmpty())
+        return false;
+    const int fd = ::open(tag.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[sizeof kCacheTagSignature - 1];
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::read(fd, head, sizeof head) : -1;
+    ::close(fd);
+    return n == ssize_t(sizeof head) && std::memcmp(head, kCacheTagSignature, sizeof head) == 0;
+}
+
+bool MarkCacheRoot(const QString& folder)
+{
+    const QByteArray text = QByteArray(kCacheTagSignature)
+        + "\n# This file is a cache directory tag created by nubo.\n"
+          "# For information about cache directory tags, see https://bford.info/cachedir/\n";
+    return WriteFileAtomically(JoinPath(WithoutTrailingSlash(folder), QLatin1String(kCacheTagName)), text);
+}
+
 void EnsureCacheFolder(const QString& programDir, PicEnvSettings& env)
 {
-    ensureFolder(programDir, env.CacheDir, "cache");
+    const QString def = JoinPath(programDir, QStringLiteral("cache"));
+    if (env.CacheDir.trimmed().isEmpty())
+        env.CacheDir = def;
+    const QString dir = WithoutTrailingSlash(env.CacheDir);
+    if (IsCacheRoot(dir))
+        return;
+    if (FolderError(dir) != 0) {
+        // A folder nubo makes is its own: marked at once.
+        if (MakeFolderOneLevel(dir))
+            (void)MarkCacheRoot(dir);
+        return;
+    }
+    // An existing folder becomes the cache only when nothing of the user's can be in it: when it
+    // is empty, or the folder beside the program that earlier versions made without a mark.
+    if (dir == WithoutTrailingSlash(def) || folderIsEmpty(NativeName(dir)))
+        (void)MarkCacheRoot(dir);
 }
 
 void EnsureWorkFolder(const QString& programDir, PicEnvSettings& env)
@@ -101,24 +166,30 @@ QString MissingImagingMessage()
 
 bool IsProtectedFolder(const QString& path, const QString& programDir)
 {
-    const QFileInfo fi(path);
-    const QString canon = fi.canonicalFilePath();
-    if (canon.isEmpty())
+    bool ok = true;
+    const QByteArray native = NativeName(path, &ok);
+    if (!ok)
+        return true; // a path that cannot be carried exactly is never acted on
+    const QByteArray canon = native.isEmpty() ? QByteArray() : ResolvedFolder(native);
+    struct stat st;
+    if (canon.isEmpty() || ::stat(canon.constData(), &st) != 0)
         return false;
-    if (canon == QLatin1String("/"))
+    if (canon == "/")
         return true;
     // Emptying a folder empties every folder inside it: one that holds the home or the program
     // folder is as protected as they are.
     auto holds = [&canon](const QString& inner) {
-        const QString c = QFileInfo(inner).canonicalFilePath();
-        return !c.isEmpty() && (c == canon || c.startsWith(canon + QLatin1Char('/')));
+        const QByteArray c = ResolvedFolder(NativeName(inner));
+        return !c.isEmpty() && (c == canon || c.startsWith(canon + '/'));
     };
     if (holds(QDir::homePath()) || (!programDir.isEmpty() && holds(programDir)))
         return true;
-    return QStorageInfo(canon).rootPath() == canon;
+    return MountTable::Current().IsMountPoint(canon);
 }
 
-static bool removeBelow(const QByteArray& dir, dev_t device)
+// Mounted file systems inside (bind mounts of the same one too) are left alone: they are
+// checked before anything is deleted, not found by their device number afterwards.
+static bool removeBelow(const QByteArray& dir, dev_t device, const MountTable& mounts)
 {
     DIR* d = ::opendir(dir.constData());
     if (!d)
@@ -134,11 +205,11 @@ static bool removeBelow(const QByteArray& dir, dev_t device)
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device) { // another file system mounted inside: leave it alone
+            if (st.st_dev != device || mounts.IsMountPoint(child)) {
                 ok = false;
                 continue;
             }
-            ok = removeBelow(child, device) && ok;
+            ok = removeBelow(child, device, mounts) && ok;
             if (::rmdir(child.constData()) != 0)
                 ok = false;
         } else if (::unlink(child.constData()) != 0) {
@@ -151,11 +222,12 @@ static bool removeBelow(const QByteArray& dir, dev_t device)
 
 bool RemoveTreeContents(const QString& folder)
 {
-    const QByteArray p = QFile::encodeName(WithoutTrailingSlash(folder));
+    bool carried = true;
+    const QByteArray p = NativeName(WithoutTrailingSlash(folder), &carried);
     struct stat st;
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!carried || p.isEmpty() || ::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    return removeBelow(p, st.st_dev);
+    return removeBelow(p, st.st_dev, MountTable::Current());
 }
 
 bool ClearCache(AppContext& app, int mode)
@@ -167,12 +239,18 @@ bool ClearCache(AppContext& app, int mode)
 
 bool ClearCacheFolder(AppContext& app, const QString& folder)
 {
-    if (folder.trimmed().isEmpty() || IsProtectedFolder(folder, app.core.ProgramDir))
+    // Only a folder nubo made and marked as its cache is ever emptied: a setting cut short or
+    // pointing elsewhere must not empty a user's folder.
+    if (folder.isEmpty() || IsProtectedFolder(folder, app.core.ProgramDir))
+        return false;
+    // The folder beside the program is nubo's own even when an earlier version left it unmarked.
+    if (!IsCacheRoot(folder)
+        && !(WithoutTrailingSlash(folder) == JoinPath(app.core.ProgramDir, QStringLiteral("cache"))
+            && MarkCacheRoot(folder)))
         return false;
     // Emptying in place keeps the folder, so the result is the same as deleting and making it again.
-    const bool ok = !QFileInfo::exists(folder) || RemoveTreeContents(folder);
-    MakeFolderOneLevel(folder);
-    return ok;
+    const bool ok = RemoveTreeContents(folder);
+    return MarkCacheRoot(folder) && ok;
 }
 
 void CacheSizeCheck(AppContext& app, int mode)

@@ -21,8 +21,15 @@ CoreState MakeCoreState(const QString& programDir, const QString& commandLine);
 // The folder to open at start, without a trailing "/".
 QString ChooseStartFolder(const QString& windowsDir, const PicEnvSettings& env, const QString& endDir);
 // Makes sure the cache (or work) folder named in the settings exists; an empty setting takes
-// the folder beside the program.
+// the folder beside the program. A cache folder nubo makes is marked as a cache root; an
+// existing folder only when it is empty or the one beside the program.
 void EnsureCacheFolder(const QString& programDir, PicEnvSettings& env);
+// The mark of a cache root (the cache directory tagging convention).
+constexpr const char* kCacheTagName = "CACHEDIR.TAG";
+// True when the folder carries nubo's cache mark; cache files are written, read and deleted
+// only below such a folder.
+bool IsCacheRoot(const QString& folder);
+[[nodiscard]] bool MarkCacheRoot(const QString& folder);
 void EnsureWorkFolder(const QString& programDir, PicEnvSettings& env);
 
 // The six-line message shown when the imaging back ends cannot decode.
@@ -35,7 +42,8 @@ bool IsProtectedFolder(const QString& path, const QString& programDir = QString(
 bool RemoveTreeContents(const QString& folder);
 // Mode 0: the cache folder and everything in it is deleted and the empty folder made again.
 bool ClearCache(AppContext& app, int mode = 0);
-// Empties a cache or work folder for good and leaves it in place; protected folders are refused.
+// Empties a marked cache root for good and leaves it in place (marked); protected and unmarked
+// folders are refused.
 bool ClearCacheFolder(AppContext& app, const QString& folder);
 // 0 at start-up, 1 from the environment dialog, 2 before clearing from the catalog options.
 void CacheSizeCheck(AppContext& app, int mode);

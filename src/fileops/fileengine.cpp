@@ -2,6 +2,8 @@
 
 #include "core/appcontext.h"
 #include "core/errors.h"
+#include "core/filenames.h"
+#include "core/mounts.h"
 #include "core/inistore.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -27,7 +29,24 @@ QString diskFullMessage()
 bool existsNoFollow(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const QByteArray p = NativeName(path);
+    return !p.isEmpty() && ::lstat(p.constData(), &st) == 0;
+}
+
+// The question before something that cannot go to the trash is deleted for good; answered once
+// for the whole command.
+TrashFallback askDeleteForGood(AppContext& app, int& answer)
+{
+    return [&app, &answer](const QString& path, int) {
+        if (answer == 0) {
+            const Answer a = app.prompter.Ask(DisplayName(FileNamePart(path))
+                    + QStringLiteral("はごみ箱に移せません。") + QStringLiteral("\r\n")
+                    + QStringLiteral("ごみ箱に移せないものは完全に削除します。よろしいですか？"),
+                Buttons::YesNo, Icon::Exclamation, QString());
+            answer = a == Answer::Yes ? 1 : 2;
+        }
+        return answer == 1;
+    };
 }
 
 void showError(AppContext& app, int err)
@@ -38,7 +57,7 @@ void showError(AppContext& app, int err)
 
 bool samePath(const QString& a, const QString& b)
 {
-    return WithoutTrailingSlash(a.trimmed()) == WithoutTrailingSlash(b.trimmed());
+    return WithoutTrailingSlash(a) == WithoutTrailingSlash(b);
 }
 
 enum class Overwrite { Skip, Stop, Yes };
@@ -63,6 +82,19 @@ Overwrite askOverwrite(AppContext& app, const QString& question, Buttons buttons
             yesToAll = true;
     }
     return Overwrite::Yes;
+}
+
+// Shows the file about to be handled (the window from the second file on); false once the user
+// asked to stop.
+bool stepFileProgress(OperationProgress* progress, const QString& path, int done, int count)
+{
+    if (!progress)
+        return true;
+    progress->SetFile(path);
+    progress->SetPercent(count ? int(qint64(done) * 100 / count) : 0);
+    if (done == 1)
+        progress->ShowWindow();
+    return !progress->StopRequested();
 }
 
 enum class Outcome { Done, Failed, Stop };
@@ -102,8 +134,8 @@ QStringList FileRows::SelectedNames() const
 
 QString CacheFolderFor(const QString& cacheDir, const QString& picturePath)
 {
-    if (picturePath.trimmed().isEmpty())
-        return QString();
+    if (!picturePath.startsWith(QLatin1Char('/')))
+        return QString(); // only absolute paths mirror into the cache
     const QString folder = DirectoryPart(picturePath);
     QString out = WithoutTrailingSlash(cacheDir) + folder;
     if (!out.endsWith(QLatin1Char('/')))
@@ -116,7 +148,7 @@ QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const
     const QString folder = CacheFolderFor(cacheDir, picturePath);
     if (folder.isEmpty())
         return QString();
-    const QString name = FileNamePart(picturePath).trimmed();
+    const QString name = FileNamePart(picturePath);
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (!memberSuffix.isEmpty())
         return folder + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + memberSuffix;
@@ -128,18 +160,41 @@ QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const
 void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
 {
     const QString cacheDir = app.settings.env.CacheDir;
-    if (cacheDir.trimmed().isEmpty() || ExtensionPart(picturePath) == QLatin1String("lzh"))
+    if (cacheDir.isEmpty() || ExtensionPart(picturePath) == QLatin1String("lzh"))
         return;
     const QString file = CacheFilePath(cacheDir, picturePath);
     struct stat st;
-    if (file.isEmpty() || ::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (file.isEmpty() || ::lstat(NativeName(file).constData(), &st) != 0)
+        return; // the usual case, answered by one look-up
+    if (!IsCacheFileOf(cacheDir, file, picturePath))
         return;
-    RemoveFileForGood(file); // the cache is ours: no trash
+    (void)RemoveFileForGood(file); // the cache is ours: no trash
+}
+
+bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    if (cacheFile.isEmpty() || !IsCacheRoot(cacheDir))
+        return false;
+    const QByteArray root = ResolvedFolder(NativeName(WithoutTrailingSlash(cacheDir)));
+    const QByteArray file = NativeName(cacheFile), picture = NativeName(picturePath);
+    if (root.isEmpty() || file.isEmpty())
+        return false;
+    // Below the marked root once links are resolved, a plain file, and never the picture itself.
+    const QByteArray folder = ResolvedFolder(NativeName(DirectoryPart(cacheFile)));
+    if (!(folder == root || folder.startsWith(root + '/')))
+        return false;
+    struct stat st, pic;
+    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (!picture.isEmpty() && ::stat(picture.constData(), &pic) == 0 && pic.st_dev == st.st_dev
+        && pic.st_ino == st.st_ino)
+        return false;
+    return true;
 }
 
 int MakeFolderPath(const QString& path)
 {
-    QString p = WithoutTrailingSlash(path.trimmed());
+    QString p = WithoutTrailingSlash(path);
     if (!p.startsWith(QLatin1Char('/')))
         return ErrPathNotFound; // only absolute paths: never relative to wherever we run
     QStringList missing;
@@ -152,10 +207,10 @@ int MakeFolderPath(const QString& path)
         if (!MakeFolderOneLevel(p))
             break;
     }
-    return FolderError(path.trimmed());
+    return FolderError(path);
 }
 
-bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress)
+bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress, QStringList* removed)
 {
     const int count = rows.SelectedCount();
     if (progress) {
@@ -164,16 +219,20 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* p
         progress->SetFile(QString());
     }
     bool yesToAll = false, deleted = false, stop = false;
+    int forGood = 0;
+    const TrashFallback fallback = askDeleteForGood(app, forGood);
     const qsizetype total = rows.names.size();
     for (qsizetype r = 0; r < total && !stop; ++r) {
         const bool selected = r < rows.selected.size() && rows.selected[r];
-        const QString name = rows.names[r];
-        const QString path = JoinPath(rows.listFolder, name);
-        if (selected && existsNoFollow(path)) {
+        const QString name = selected ? rows.names[r] : QString();
+        const QString path = selected ? JoinPath(rows.listFolder, name) : QString();
+        if (selected && !IsCarriable(path)) {
+            showError(app, ErrPathNotFound); // never another file than the one listed
+        } else if (selected && existsNoFollow(path)) {
             bool doDelete = yesToAll;
             if (!yesToAll) {
-                const Answer a = app.prompter.Ask(name + QStringLiteral("を削除してもよろしいですか？"), Buttons::YesNo,
-                    Icon::Exclamation, QString());
+                const Answer a = app.prompter.Ask(DisplayName(name) + QStringLiteral("を削除してもよろしいですか？"),
+                    Buttons::YesNo, Icon::Exclamation, QString());
                 if (a == Answer::Yes) {
                     doDelete = true;
                     if (count != 1) {
@@ -189,10 +248,13 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* p
                 }
             }
             if (doDelete) {
-                if (const int err = DeleteToTrash(path)) {
-                    showError(app, err);
+                if (const int err = DeleteToTrash(path, fallback)) {
+                    if (!(err != ErrFileNotFound && forGood == 2)) // a declined "delete for good" is no error
+                        showError(app, err);
                 } else {
                     deleted = true;
+                    if (removed)
+                        *removed << name;
                     if (progress)
                         progress->SetFile(path);
                     DeleteCacheFileOf(app, path);
@@ -205,6 +267,8 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* p
             progress->SetPercent(total ? int(r * 100 / total) : 0);
             if (r == 1)
                 progress->ShowWindow();
+            if (progress->StopRequested())
+                break;
         }
     }
     if (progress) {
@@ -214,14 +278,21 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* p
     return deleted;
 }
 
-bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer)
+bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer, OperationProgress* progress)
 {
     const int count = rows.SelectedCount();
-    const QString copyDir = app.settings.env.CopyDir.trimmed();
+    const QString copyDir = app.settings.env.CopyDir;
     if (copyDir.isEmpty())
         return false;
+    if (progress) {
+        progress->Open(QStringLiteral("ファイルを複写中...."));
+        progress->SetPercent(0);
+    }
     bool yesToAll = false, overwritten = false;
+    int done = 0;
     for (const QString& n : rows.SelectedNames()) {
+        if (!stepFileProgress(progress, JoinPath(rows.listFolder, n), done++, count))
+            break;
         const QString& name = n;
         const QString source = JoinPath(rows.listFolder, name);
         const QString target = JoinPath(copyDir, name);
@@ -242,17 +313,26 @@ bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& 
             continue;
         overwritten = overwritten || overwrite;
     }
+    if (progress)
+        progress->Close();
     return overwritten && samePath(copyDir, rows.listFolder);
 }
 
-bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer)
+bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer, OperationProgress* progress)
 {
     const int count = rows.SelectedCount();
-    const QString copyDir = app.settings.env.CopyDir.trimmed();
+    const QString copyDir = app.settings.env.CopyDir;
     if (copyDir.isEmpty())
         return false;
+    if (progress) {
+        progress->Open(QStringLiteral("ファイルを移動中...."));
+        progress->SetPercent(0);
+    }
     bool yesToAll = false, moved = false;
+    int done = 0;
     for (const QString& n : rows.SelectedNames()) {
+        if (!stepFileProgress(progress, JoinPath(rows.listFolder, n), done++, count))
+            break;
         const QString& name = n;
         const QString source = JoinPath(rows.listFolder, name);
         const QString target = JoinPath(copyDir, name);
@@ -276,6 +356,8 @@ bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& 
         DeleteCacheFileOf(app, source);
         moved = true;
     }
+    if (progress)
+        progress->Close();
     return moved;
 }
 
@@ -303,9 +385,10 @@ QStringList ReadDestinationHistory(const IniStore& ini)
 
 QStringList PushDestination(QStringList history, const QString& folder)
 {
-    const QString f = folder.trimmed();
+    // Kept exactly as chosen: "dest " is another folder than "dest".
+    const QString& f = folder;
     for (qsizetype i = 0; i < history.size(); ++i) {
-        if (history[i].trimmed().compare(f, Qt::CaseInsensitive) == 0) {
+        if (history[i].compare(f, Qt::CaseInsensitive) == 0) {
             history.removeAt(i);
             break;
         }
@@ -323,7 +406,7 @@ void WriteDestinationHistory(IniStore& ini, const QString& copyDir, const QStrin
     QStringList kept;
     for (const QString& h : history)
         if (!h.trimmed().isEmpty() && kept.size() < kDestinationHistoryMax)
-            kept << h.trimmed();
+            kept << h;
     ini.WriteIniInt(kPicEnv, QStringLiteral("DirListCnt"), kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i)
         ini.WriteIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), kept[i]);

@@ -28,6 +28,8 @@ public:
     virtual void SetPercent(int percent) = 0;
     virtual void ShowWindow() = 0;
     virtual void Close() = 0;
+    // True once the user asked to stop; the command ends after the file in hand.
+    virtual bool StopRequested() { return false; }
 };
 
 // The cache folder of a picture: CacheDir mirrors the picture's whole absolute folder.
@@ -37,19 +39,25 @@ QString CacheFolderFor(const QString& cacheDir, const QString& picturePath);
 QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const QString& memberSuffix = QString());
 // Deletes a picture's cache file for good when there is one (never outside the cache folder).
 void DeleteCacheFileOf(AppContext& app, const QString& picturePath);
+// True when cacheFile may be touched as the cache file of picturePath: a plain file below the
+// marked cache root cacheDir, and not the picture itself.
+bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath);
 
 // Creates every missing folder of an absolute path; returns 0 when it exists afterwards,
 // else the error number of the last folder test.
 int MakeFolderPath(const QString& path);
 
-// Asks and deletes the selected rows (to the trash); true when anything was deleted.
-bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress = nullptr);
+// Asks and deletes the selected rows (to the trash; what cannot go there only after a
+// "delete for good?" question); true when anything was deleted. removed receives the names
+// that are gone, so the list can drop those rows instead of reading the folder again.
+bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* progress = nullptr,
+    QStringList* removed = nullptr);
 // Copies the selected rows into CopyDir, asking before overwriting; true when the list must be rebuilt.
-bool CopySelectedFiles(
-    AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System());
+bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System(),
+    OperationProgress* progress = nullptr);
 // Moves the selected rows into CopyDir; true when anything was moved.
-bool MoveSelectedFiles(
-    AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System());
+bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System(),
+    OperationProgress* progress = nullptr);
 
 // Mode 0 empties a cache folder for good and leaves it in place (protected folders are
 // refused); mode 1 deletes the cache files of the given pictures. False on any failure.

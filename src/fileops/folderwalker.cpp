@@ -2,6 +2,8 @@
 
 #include "core/appcontext.h"
 #include "core/errors.h"
+#include "core/filenames.h"
+#include "core/mounts.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/startup.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,10 +99,17 @@ struct Listing {
     bool readable = true;
 };
 
-Listing listFolder(const QString& folder, dev_t device)
+// Mount points inside are never entered: not those of another file system (another device
+// number), nor bind mounts of the same one (only the mount table knows those).
+Listing listFolder(const QString& folder, dev_t device, const MountTable& mounts)
 {
     Listing out;
-    const QByteArray f = QFile::encodeName(folder);
+    bool carried = true;
+    const QByteArray f = NativeName(folder, &carried);
+    if (!carried) {
+        out.readable = false;
+        return out;
+    }
     DIR* d = ::opendir(f.constData());
     if (!d) {
         out.readable = false;
@@ -109,14 +119,14 @@ Listing listFolder(const QString& folder, dev_t device)
         if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
             continue;
         const QByteArray child = (f == "/" ? QByteArray() : f) + '/' + e->d_name;
-        const QString name = QFile::decodeName(e->d_name);
+        const QString name = NameFromNative(QByteArray(e->d_name));
         struct stat st;
         if (::lstat(child.constData(), &st) != 0) {
             out.incomplete = true;
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev == device)
+            if (st.st_dev == device && !mounts.IsMountPoint(child))
                 out.folders << name;
             else
                 out.incomplete = true;
@@ -140,7 +150,8 @@ Listing listFolder(const QString& folder, dev_t device)
 bool deviceOf(const QString& path, dev_t* dev, bool* isDir = nullptr)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray p = NativeName(path);
+    if (p.isEmpty() || ::lstat(p.constData(), &st) != 0)
         return false;
     *dev = st.st_dev;
     if (isDir)
@@ -221,6 +232,7 @@ QStringList WalkableDrives()
 
 FolderWalker::FolderWalker(AppContext& app)
     : app_(app)
+    , mounts_(MountTable::Current())
 {
 }
 
@@ -238,7 +250,7 @@ void FolderWalker::add(const QString& line)
 
 void FolderWalker::walk(int mode, const QString& folder, const QString& pattern, unsigned long long device)
 {
-    const Listing l = listFolder(folder, dev_t(device));
+    const Listing l = listFolder(folder, dev_t(device), mounts_);
     if (!l.readable)
         return; // unreadable folders are passed over
     bool heading = false;
@@ -307,14 +319,15 @@ struct TreeCopyPlan {
 };
 
 void planCopy(AppContext& app, const QString& source, const QString& target, const QString& pattern, dev_t device,
-    const struct stat& exclude, TreeCopyPlan& plan, TreeCopyResult& r, const std::function<void()>& pump)
+    const struct stat& exclude, TreeCopyPlan& plan, TreeCopyResult& r, const std::function<void()>& pump,
+    const MountTable& mounts)
 {
     r.sourceFolders << source;
     if (!MakeFolderOneLevel(target)) {
         plan.incomplete = true;
         return;
     }
-    const Listing l = listFolder(source, device);
+    const Listing l = listFolder(source, device, mounts);
     if (!l.readable || l.incomplete)
         plan.incomplete = true;
     for (const QString& name : l.files)
@@ -331,10 +344,10 @@ void planCopy(AppContext& app, const QString& source, const QString& target, con
         }
         const QString child = JoinPath(source, sub);
         struct stat st;
-        if (::lstat(QFile::encodeName(child).constData(), &st) == 0 && st.st_dev == exclude.st_dev
+        if (::lstat(NativeName(child).constData(), &st) == 0 && st.st_dev == exclude.st_dev
             && st.st_ino == exclude.st_ino)
             continue; // the copy itself, when it lies inside the source
-        planCopy(app, child, JoinPath(target, sub), pattern, device, exclude, plan, r, pump);
+        planCopy(app, child, JoinPath(target, sub), pattern, device, exclude, plan, r, pump, mounts);
         if (plan.stopped)
             return;
     }
@@ -342,7 +355,9 @@ void planCopy(AppContext& app, const QString& source, const QString& target, con
 
 int copyLink(const QString& source, const QString& target)
 {
-    const QByteArray s = QFile::encodeName(source), t = QFile::encodeName(target);
+    const QByteArray s = NativeName(source), t = NativeName(target);
+    if (s.isEmpty() || t.isEmpty())
+        return ErrPathNotFound;
     QByteArray buf(4096, Qt::Uninitialized);
     const ssize_t n = ::readlink(s.constData(), buf.data(), buf.size() - 1);
     if (n < 0)
@@ -362,34 +377,38 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
     TreeCopyObserver* observer, const std::function<void()>& pump, const FileWriter& writer)
 {
     TreeCopyResult r;
-    const QString src = WithoutTrailingSlash(source.trimmed());
+    // Folders exactly as chosen: "pics " is not "pics".
+    const QString src = WithoutTrailingSlash(source);
     dev_t device;
     bool isDir = false;
-    if (src.isEmpty() || copyDir.trimmed().isEmpty() || !deviceOf(src, &device, &isDir) || !isDir)
+    if (src.isEmpty() || copyDir.isEmpty() || !IsCarriable(src) || !IsCarriable(copyDir) || !deviceOf(src, &device, &isDir)
+        || !isDir)
         return r;
-    r.targetRoot = JoinPath(copyDir.trimmed(), FileNamePart(src));
+    r.targetRoot = JoinPath(copyDir, FileNamePart(src));
     if (SameFile(src, r.targetRoot))
         return r; // a folder onto itself: nothing to copy
-    if (MakeFolderPath(copyDir.trimmed()) != ErrNone)
+    if (MakeFolderPath(copyDir) != ErrNone)
         return r;
     app.ops.WalkStopRequested = false;
     TreeCopyPlan plan;
     struct stat exclude = {};
     MakeFolderOneLevel(r.targetRoot);
-    ::lstat(QFile::encodeName(r.targetRoot).constData(), &exclude);
-    planCopy(app, src, r.targetRoot, pattern, device, exclude, plan, r, pump);
+    ::lstat(NativeName(r.targetRoot).constData(), &exclude);
+    const MountTable mounts = MountTable::Current();
+    planCopy(app, src, r.targetRoot, pattern, device, exclude, plan, r, pump, mounts);
     r.pairs = int(plan.files.size());
     r.stopped = plan.stopped;
 
     if (observer)
-        observer->Begin(src, copyDir.trimmed());
+        observer->Begin(src, copyDir);
     bool failed = false;
     for (qsizetype i = 0; i < plan.files.size() && !r.stopped; ++i) {
         const auto& [from, to] = plan.files[i];
         if (observer)
             observer->Step(int(i + 1), from, to);
         MakeFolderPath(DirectoryPart(to));
-        const int err = CopyFileSafely(from, to, true, writer);
+        struct stat before;
+        const int err = CopyFileRecorded(from, to, true, writer, &before);
         if (err == ErrDiskFull) {
             r.diskFull = true;
             app.prompter.Message(QStringLiteral("ディスクの空き容量が不足です.処理を中止します"));
@@ -400,6 +419,7 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
         } else {
             ++r.copied;
             r.done << plan.files[i];
+            r.doneStamps << before;
         }
         if (pump)
             pump();
@@ -409,8 +429,11 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
     for (const auto& link : std::as_const(plan.links)) {
         if (r.stopped || r.diskFull)
             break;
-        if (copyLink(link.first, link.second) == ErrNone)
+        struct stat before;
+        if (::lstat(NativeName(link.first).constData(), &before) == 0 && copyLink(link.first, link.second) == ErrNone) {
             r.done << link;
+            r.doneStamps << before;
+        }
         else
             failed = true;
     }
@@ -422,32 +445,46 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
 
 bool RemoveCopiedSource(const TreeCopyResult& copy)
 {
-    if (!copy.complete || copy.sourceFolders.isEmpty())
+    if (!copy.complete || copy.sourceFolders.isEmpty() || copy.doneStamps.size() != copy.done.size())
         return false;
-    for (const auto& [from, to] : copy.done) {
+    // The copies reach the disk before any source goes.
+    const QByteArray root = NativeName(copy.targetRoot);
+    const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return false;
+    for (qsizetype i = 0; i < copy.done.size(); ++i) {
+        const auto& [from, to] = copy.done[i];
         struct stat s, t;
-        const QByteArray sb = QFile::encodeName(from), tb = QFile::encodeName(to);
+        const QByteArray sb = NativeName(from), tb = NativeName(to);
         if (::lstat(sb.constData(), &s) != 0 || ::lstat(tb.constData(), &t) != 0 || S_ISDIR(s.st_mode))
             continue;
         if (s.st_dev == t.st_dev && s.st_ino == t.st_ino)
             continue; // the target reaches the source itself (a linked folder): it is the only copy
+        // Changed since its copy started (an edit of the same size included): keep it.
+        if (!SameVersion(s, copy.doneStamps[i]))
+            continue;
         if (S_ISREG(s.st_mode) && (!S_ISREG(t.st_mode) || s.st_size != t.st_size))
-            continue; // changed since it was copied: keep it
+            continue;
         ::unlink(sb.constData());
     }
     for (auto it = copy.sourceFolders.crbegin(); it != copy.sourceFolders.crend(); ++it)
-        ::rmdir(QFile::encodeName(*it).constData()); // only when empty
-    return !QFileInfo::exists(copy.sourceFolders.first());
+        ::rmdir(NativeName(*it).constData()); // only when empty
+    struct stat gone;
+    return ::lstat(NativeName(copy.sourceFolders.first()).constData(), &gone) != 0;
 }
 
 namespace {
-bool treeHoldsFiles(const QString& folder, dev_t device)
+bool treeHoldsFiles(const QString& folder, dev_t device, const MountTable& mounts)
 {
-    const Listing l = listFolder(folder, device);
+    const Listing l = listFolder(folder, device, mounts);
     if (!l.files.isEmpty() || !l.links.isEmpty())
         return true;
     for (const QString& sub : l.folders)
-        if (treeHoldsFiles(JoinPath(folder, sub), device))
+        if (treeHoldsFiles(JoinPath(folder, sub), device, mounts))
             return true;
     return false;
 }
@@ -455,8 +492,8 @@ bool treeHoldsFiles(const QString& folder, dev_t device)
 
 int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmState)
 {
-    const QString f = WithoutTrailingSlash(folder.trimmed());
-    if (f.isEmpty() || f == QLatin1String("/") || IsProtectedFolder(f, app.core.ProgramDir))
+    const QString f = WithoutTrailingSlash(folder);
+    if (f.isEmpty() || f == QLatin1String("/") || !IsCarriable(f) || IsProtectedFolder(f, app.core.ProgramDir))
         return ErrPathFileAccess;
     if (deleteConfirmState == 1)
         return ErrNone;
@@ -464,7 +501,7 @@ int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmS
     bool isDir = false;
     if (!deviceOf(f, &device, &isDir))
         return ErrPathNotFound;
-    if (isDir && deleteConfirmState == 0 && treeHoldsFiles(f, device)) {
+    if (isDir && deleteConfirmState == 0 && treeHoldsFiles(f, device, MountTable::Current())) {
         if (app.prompter.Ask(QStringLiteral("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？"), Buttons::YesNo,
                 Icon::Exclamation, QString())
             != Answer::Yes) {
@@ -474,7 +511,12 @@ int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmS
         }
         deleteConfirmState = 2;
     }
-    return DeleteToTrash(f);
+    return DeleteToTrash(f, [&app](const QString& path, int) {
+        return app.prompter.Ask(DisplayName(FileNamePart(path)) + QStringLiteral("はごみ箱に移せません。")
+                   + QStringLiteral("\r\n") + QStringLiteral("完全に削除してもよろしいですか？"),
+                   Buttons::YesNo, Icon::Exclamation, QString())
+            == Answer::Yes;
+    });
 }
 
 } // namespace nubo

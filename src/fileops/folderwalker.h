@@ -1,4 +1,5 @@
 #pragma once
+#include "core/mounts.h"
 #include "fileops/safecopy.h"
 
 #include <QDate>
@@ -58,6 +59,7 @@ private:
     void walk(int mode, const QString& folder, const QString& pattern, unsigned long long device);
     void add(const QString& line);
     AppContext& app_;
+    MountTable mounts_; // read at the walk's start
 };
 
 // What the copy window of a folder-tree copy shows; replaceable in tests.
@@ -76,6 +78,7 @@ struct TreeCopyResult {
     bool complete = false; // every file, folder and link reached the target
     QString targetRoot; // the copy of the source folder
     QList<QPair<QString, QString>> done; // (source, target) of every entry that arrived
+    QList<struct stat> doneStamps; // per entry of done: the source as its copy started
     QStringList sourceFolders; // every folder walked, outermost first
 };
 
@@ -91,7 +94,8 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
 int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmState);
 
 // Removes for good what a completed tree copy brought over, then the emptied folders; anything
-// else that appeared meanwhile stays. Returns true when the source folder is gone.
+// else that appeared meanwhile stays, and so does a file whose size, modification time or
+// inode changed after its copy started. Returns true when the source folder is gone.
 bool RemoveCopiedSource(const TreeCopyResult& copy);
 
 } // namespace nubo

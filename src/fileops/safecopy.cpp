@@ -1,13 +1,18 @@
 #include "fileops/safecopy.h"
 
 #include "core/errors.h"
+#include "core/filenames.h"
+#include "core/mounts.h"
 #include "core/paths.h"
 #include "core/startup.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
+
+// GLib names a struct member after Qt's "signals" keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 #include <cerrno>
 #include <cstdio>
@@ -18,12 +23,15 @@
 
 namespace nubo {
 
-FileWriter FileWriter::System()
-{
-    return FileWriter { [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); } };
-}
-
 namespace {
+
+// The exact bytes of a path; empty when it cannot be carried (then nothing is touched).
+QByteArray native(const QString& path)
+{
+    bool ok = true;
+    QByteArray p = NativeName(path, &ok);
+    return ok ? p : QByteArray();
+}
 
 int errorOf(int err, bool fileExpected)
 {
@@ -54,96 +62,69 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
-bool writeAll(const FileWriter& writer, int fd, const char* data, std::size_t size)
+int deleteFolderToTrash(const QByteArray& path, dev_t device, const MountTable& mounts, const TrashFallback& fallback);
+
+// Moves one entry to the desktop's trash through GIO, which gives up cleanly (a name too long
+// for its record, an unwritable or full trash) instead of retrying without end.
+int trashEntry(const QByteArray& path, bool* noTrash)
 {
-    while (size > 0) {
-        const ssize_t n = writer.write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+    GFile* file = g_file_new_for_path(path.constData());
+    GError* error = nullptr;
+    const gboolean ok = g_file_trash(file, nullptr, &error);
+    g_object_unref(file);
+    if (ok)
+        return ErrNone;
+    int err = ErrPathFileAccess;
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_NOT_FOUND: err = ErrFileNotFound; break;
+        case G_IO_ERROR_PERMISSION_DENIED: err = ErrPermissionDenied; break;
+        case G_IO_ERROR_NO_SPACE: err = ErrDiskFull; break;
+        default: break;
         }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
     }
-    return true;
+    g_error_free(error);
+    // Whatever kept it from the trash, the file itself is still there and may be deleted for
+    // good, but only when the user says so.
+    if (noTrash && err != ErrFileNotFound)
+        *noTrash = true;
+    return err;
 }
 
-bool containsOtherDevice(const QByteArray& dir, dev_t device)
+int deleteForGood(const QByteArray& p, const MountTable& mounts)
 {
-    DIR* d = ::opendir(dir.constData());
-    if (!d)
-        return false;
-    bool found = false;
-    while (!found) {
-        const dirent* e = ::readdir(d);
-        if (!e)
-            break;
-        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
-            continue;
-        const QByteArray child = dir + '/' + e->d_name;
-        struct stat st;
-        if (::lstat(child.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        found = st.st_dev != device || containsOtherDevice(child, device);
-    }
-    ::closedir(d);
-    return found;
-}
-
-int deleteFolderToTrash(const QString& path, dev_t device);
-
-// The user's own trash below the data folder, made when missing: on a new account it is not
-// there yet, and the trash move must never pick a folder of its own choosing instead.
-QString homeTrashParent()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    QDir().mkpath(data + QStringLiteral("/Trash/files"));
-    QDir().mkpath(data + QStringLiteral("/Trash/info"));
-    return data;
-}
-
-int deleteEntryToTrash(const QString& path)
-{
-    const QString dataHome = homeTrashParent();
-    const bool homeVolume = !OnDifferentDevices(path, dataHome);
-    if (homeVolume && !QFileInfo(dataHome + QStringLiteral("/Trash/files")).isDir())
-        return ErrPathFileAccess;
-    QString inTrash;
-    if (QFile::moveToTrash(path, &inTrash)) {
-        if (QFileInfo(inTrash).isAbsolute())
-            return 0;
-        // A trash that could not be established lands relative to the working folder: undo.
-        QFile::rename(QDir::current().absoluteFilePath(inTrash), path);
-        return ErrPathFileAccess;
-    }
-    const QByteArray p = QFile::encodeName(path);
     struct stat st;
     if (::lstat(p.constData(), &st) != 0)
         return errorOf(errno, true);
-    // On the home trash's own file system a failed move to the trash is an error, never a
-    // reason to delete for good.
-    if (homeVolume)
-        return ErrPathFileAccess;
     if (!S_ISDIR(st.st_mode))
         return ::unlink(p.constData()) == 0 ? 0 : ErrorFromErrno(errno);
-    // No trash on this file system: delete for good, never following links nor leaving it.
-    if (!RemoveTreeContents(path))
+    if (mounts.IsMountPoint(p))
+        return ErrPathFileAccess;
+    // Never following links nor entering another mounted file system.
+    if (!RemoveTreeContents(NameFromNative(p)))
         return ErrPathFileAccess;
     return ::rmdir(p.constData()) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
-// A folder with another file system mounted somewhere inside is trashed piece by piece, so
-// the mounted one stays where it is.
-int deleteFolderToTrash(const QString& path, dev_t device)
+int deleteEntryToTrash(const QByteArray& p, const MountTable& mounts, const TrashFallback& fallback)
 {
-    const QByteArray p = QFile::encodeName(path);
-    if (!containsOtherDevice(p, device))
-        return deleteEntryToTrash(path);
+    bool noTrash = false;
+    const int err = trashEntry(p, &noTrash);
+    if (err == ErrNone || !noTrash)
+        return err;
+    if (!fallback || !fallback(NameFromNative(p), err))
+        return err;
+    return deleteForGood(p, mounts);
+}
+
+// A folder with a mount point somewhere inside is trashed piece by piece, so the mounted one
+// stays where it is.
+int deleteFolderToTrash(const QByteArray& p, dev_t device, const MountTable& mounts, const TrashFallback& fallback)
+{
+    // Without a mount table nothing says where mounts are: then always piece by piece, each
+    // folder checked by its device number.
+    if (!mounts.Points().isEmpty() && !mounts.HasMountBelow(p))
+        return deleteEntryToTrash(p, mounts, fallback);
     DIR* d = ::opendir(p.constData());
     if (!d)
         return ErrorFromErrno(errno);
@@ -157,13 +138,13 @@ int deleteFolderToTrash(const QString& path, dev_t device)
             continue;
         int err = 0;
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device) {
+            if (st.st_dev != device || mounts.IsMountPoint(child)) {
                 result = ErrPathFileAccess; // a mounted file system is never deleted
                 continue;
             }
-            err = deleteFolderToTrash(QFile::decodeName(child), device);
+            err = deleteFolderToTrash(child, device, mounts, fallback);
         } else {
-            err = deleteEntryToTrash(QFile::decodeName(child));
+            err = deleteEntryToTrash(child, mounts, fallback);
         }
         if (err)
             result = err;
@@ -176,14 +157,18 @@ int deleteFolderToTrash(const QString& path, dev_t device)
 
 int RenameNoReplace(const QString& from, const QString& to)
 {
-    const int err = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    const QByteArray f = native(from), t = native(to);
+    if (f.isEmpty() || t.isEmpty())
+        return ErrPathNotFound;
+    const int err = renameNoReplace(f, t);
     return err == 0 ? ErrNone : err == EEXIST ? ErrFileExists : ErrorFromErrno(err);
 }
 
 bool SameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    const QByteArray na = native(a), nb = native(b);
+    if (na.isEmpty() || nb.isEmpty() || ::stat(na.constData(), &sa) != 0 || ::stat(nb.constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -193,7 +178,8 @@ bool OnDifferentDevices(const QString& a, const QString& b)
     auto deviceOf = [](QString p, dev_t* dev) {
         for (;;) {
             struct stat st;
-            if (::stat(QFile::encodeName(p).constData(), &st) == 0) {
+            const QByteArray n = native(p);
+            if (!n.isEmpty() && ::stat(n.constData(), &st) == 0) {
                 *dev = st.st_dev;
                 return true;
             }
@@ -207,11 +193,32 @@ bool OnDifferentDevices(const QString& a, const QString& b)
     return deviceOf(a, &da) && deviceOf(b, &db) && da != db;
 }
 
+static int copyFile(const QString& source, const QString& target, bool overwrite, const FileWriter& writer,
+    struct stat* from, bool sync);
+
 int CopyFileSafely(const QString& source, const QString& target, bool overwrite, const FileWriter& writer)
 {
-    const QByteArray s = QFile::encodeName(source);
-    const QByteArray t = QFile::encodeName(target);
-    const int in = ::open(s.constData(), O_RDONLY | O_CLOEXEC);
+    return copyFile(source, target, overwrite, writer, nullptr, false);
+}
+
+int CopyFileRecorded(const QString& source, const QString& target, bool overwrite, const FileWriter& writer,
+    struct stat* sourceBefore)
+{
+    return copyFile(source, target, overwrite, writer, sourceBefore, false);
+}
+
+// from, when given, receives the source's stat as the copy starts; sync puts the copy on the
+// disk even when it replaces nothing (the source is about to go).
+static int copyFile(const QString& source, const QString& target, bool overwrite, const FileWriter& writer,
+    struct stat* from, bool sync)
+{
+    const QByteArray s = native(source);
+    const QByteArray t = native(target);
+    if (s.isEmpty() || t.isEmpty())
+        return ErrPathNotFound;
+    // A FIFO or device must not block the copy: opened without waiting, and only a plain file
+    // is read.
+    const int in = ::open(s.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return errorOf(errno, true);
     struct stat st;
@@ -219,6 +226,9 @@ int CopyFileSafely(const QString& source, const QString& target, bool overwrite,
         ::close(in);
         return ErrPathFileAccess;
     }
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    if (from)
+        *from = st;
     struct stat tst;
     const bool targetExists = ::lstat(t.constData(), &tst) == 0;
     if (targetExists) {
@@ -232,7 +242,7 @@ int CopyFileSafely(const QString& source, const QString& target, bool overwrite,
         }
     }
 
-    QByteArray temp = QFile::encodeName(JoinPath(DirectoryPart(target), QStringLiteral(".nubo-copy-XXXXXX")));
+    QByteArray temp = native(JoinPath(DirectoryPart(target), QStringLiteral(".nubo-copy-XXXXXX")));
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
         const int err = errno;
@@ -258,7 +268,7 @@ int CopyFileSafely(const QString& source, const QString& target, bool overwrite,
         }
         if (n == 0)
             break;
-        if (!writeAll(writer, out, buffer.constData(), static_cast<std::size_t>(n)))
+        if (!WriteAllBytes(writer, out, buffer.constData(), static_cast<std::size_t>(n)))
             return fail(errno);
         copied += n;
     }
@@ -268,7 +278,8 @@ int CopyFileSafely(const QString& source, const QString& target, bool overwrite,
     ::fchmod(out, st.st_mode & 07777);
     const timespec times[2] = { st.st_atim, st.st_mtim };
     ::futimens(out, times);
-    if (::fsync(out) != 0)
+    // A replaced file is lost if its copy is not on the disk; a new one costs nothing to lose.
+    if ((targetExists || sync) && ::fsync(out) != 0)
         return fail(errno);
     ::close(in);
     if (::close(out) != 0) {
@@ -286,8 +297,10 @@ int CopyFileSafely(const QString& source, const QString& target, bool overwrite,
 
 int MoveFileSafely(const QString& source, const QString& target, bool overwrite, const FileWriter& writer)
 {
-    const QByteArray s = QFile::encodeName(source);
-    const QByteArray t = QFile::encodeName(target);
+    const QByteArray s = native(source);
+    const QByteArray t = native(target);
+    if (s.isEmpty() || t.isEmpty())
+        return ErrPathNotFound;
     struct stat st;
     if (::lstat(s.constData(), &st) != 0)
         return errorOf(errno, true);
@@ -308,34 +321,49 @@ int MoveFileSafely(const QString& source, const QString& target, bool overwrite,
     if (err != EXDEV)
         return err == EEXIST ? ErrFileExists : ErrorFromErrno(err);
 
-    // Another file system: the source goes only once its copy is complete.
-    if (const int copyErr = CopyFileSafely(source, target, overwrite, writer))
+    // Another file system: the source goes only once its copy is complete and on the disk, and
+    // only when nobody changed it meanwhile.
+    struct stat before;
+    if (const int copyErr = copyFile(source, target, overwrite, writer, &before, true))
         return copyErr;
     struct stat copied;
-    if (::stat(t.constData(), &copied) != 0 || ::stat(s.constData(), &st) != 0 || copied.st_size != st.st_size)
+    if (::stat(t.constData(), &copied) != 0 || ::lstat(s.constData(), &st) != 0 || copied.st_size != st.st_size)
         return ErrDeviceIO;
+    if (!SameVersion(before, st))
+        return ErrPathFileAccess;
     if (::unlink(s.constData()) != 0)
         return ErrorFromErrno(errno);
     return ErrNone;
 }
 
-int DeleteToTrash(const QString& path)
+int DeleteToTrash(const QString& path, const TrashFallback& fallback)
 {
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = native(path);
+    if (p.isEmpty())
+        return ErrPathNotFound;
     struct stat st;
     if (::lstat(p.constData(), &st) != 0)
         return errorOf(errno, true);
     if (S_ISDIR(st.st_mode)) {
         if (IsProtectedFolder(path))
             return ErrPathFileAccess;
-        return deleteFolderToTrash(path, st.st_dev);
+        return deleteFolderToTrash(p, st.st_dev, MountTable::Current(), fallback);
     }
-    return deleteEntryToTrash(path);
+    // A file needs no mount table: it is never a mount point worth keeping apart.
+    return deleteEntryToTrash(p, MountTable(), fallback);
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 int RemoveFileForGood(const QString& path)
 {
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = native(path);
+    if (p.isEmpty())
+        return ErrPathNotFound;
     struct stat st;
     if (::lstat(p.constData(), &st) != 0)
         return errorOf(errno, true);

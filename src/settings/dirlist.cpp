@@ -1,11 +1,14 @@
 #include "settings/dirlist.h"
 
+#include "core/filenames.h"
 #include "core/inistore.h"
 #include "core/textfile.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nubo {
 
@@ -31,41 +34,97 @@ QString AliasFolder(const QString& entry)
     return tab < 0 ? QString() : entry.mid(tab + 1).trimmed();
 }
 
-QStringList ParseDirList(const QByteArray& bytes)
+namespace {
+bool acceptable(const QString& line)
 {
-    QStringList out;
-    if (bytes.size() > kMaxDirListBytes)
+    if (line.isEmpty() || line.size() > kMaxAliasLine || !line.contains(QLatin1Char('\t')))
+        return false;
+    const bool control = std::any_of(
+        line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
+    return !control && !AliasFolder(line).isEmpty();
+}
+
+// The whole file, or nothing when it is there but cannot be read whole (too big, not a plain
+// file, unreadable). Never waits on a FIFO.
+enum class Read { Missing, Whole, Refused };
+Read readWhole(const QString& path, QByteArray* bytes)
+{
+    bool carried = true;
+    const QByteArray native = NativeName(path, &carried);
+    if (!carried || native.isEmpty())
+        return Read::Refused;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Read::Missing : Read::Refused;
+    struct stat st;
+    Read result = Read::Refused;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxDirListBytes) {
+        bytes->resize(st.st_size);
+        qint64 got = 0;
+        while (got < st.st_size) {
+            const ssize_t n = ::read(fd, bytes->data() + got, size_t(st.st_size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got == st.st_size)
+            result = Read::Whole;
+    }
+    ::close(fd);
+    return result;
+}
+} // namespace
+
+DirListLines SplitDirList(const QByteArray& bytes)
+{
+    DirListLines out;
+    if (bytes.size() > kMaxDirListBytes) {
+        out.complete = false;
         return out;
+    }
     const QString text = DecodeText(bytes);
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     for (QString line : lines) {
-        if (out.size() >= kMaxAliases)
-            break;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.isEmpty() || line.size() > kMaxAliasLine || !line.contains(QLatin1Char('\t')))
-            continue;
-        const bool control = std::any_of(
-            line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
-        if (control || AliasFolder(line).isEmpty())
-            continue;
-        out << line;
+        if (out.entries.size() < kMaxAliases && acceptable(line))
+            out.entries << line;
+        else if (!line.isEmpty())
+            out.rejected << line;
     }
     return out;
 }
 
+QStringList ParseDirList(const QByteArray& bytes)
+{
+    return SplitDirList(bytes).entries;
+}
+
 QStringList LoadDirList(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxDirListBytes)
+    QByteArray bytes;
+    if (readWhole(path, &bytes) != Read::Whole)
         return {};
-    return ParseDirList(f.read(kMaxDirListBytes + 1));
+    return ParseDirList(bytes);
 }
 
 bool SaveDirList(const QString& path, const QStringList& entries)
 {
+    // Lines the reader passed over stay as they were; a file that was not read whole is left
+    // alone.
+    QByteArray old;
+    const Read r = readWhole(path, &old);
+    if (r == Read::Refused)
+        return false;
+    const DirListLines before = SplitDirList(old);
     QString text;
     for (const QString& e : entries)
+        text += e + QLatin1Char('\n');
+    for (const QString& e : before.rejected)
         text += e + QLatin1Char('\n');
     return WriteTextFile(path, text, LineEnd::CrLf);
 }

@@ -20,9 +20,17 @@ constexpr int kMaxAliases = 10000;
 constexpr int kMaxAliasLine = 4096;
 constexpr qint64 kMaxDirListBytes = 4 * 1024 * 1024;
 QStringList ParseDirList(const QByteArray& bytes);
+// The entries and, apart, every line the reader passed over (kept when the file is saved).
+struct DirListLines {
+    QStringList entries, rejected;
+    bool complete = true; // false when the bytes are over the size limit
+};
+DirListLines SplitDirList(const QByteArray& bytes);
 QStringList LoadDirList(const QString& path);
-// Written whole through a temporary file, CR LF line ends.
-bool SaveDirList(const QString& path, const QStringList& entries);
+// Written whole through a temporary file, CR LF line ends. Lines of the file the reader passed
+// over are kept after the entries; a file that could not be read whole (over the limit,
+// unreadable, not a plain file) is not written (false).
+[[nodiscard]] bool SaveDirList(const QString& path, const QStringList& entries);
 // Sorted as the alias list shows them.
 void SortAliases(QStringList& entries);
 // Registers name for folder: an alias with the same trimmed name gets the new folder,

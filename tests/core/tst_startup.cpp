@@ -158,7 +158,8 @@ private Q_SLOTS:
         test::WriteFile(home + "/cache/home/u/a.jpg", "x");
         main->close();
         QVERIFY(QFileInfo(home + "/cache").isDir());
-        QVERIFY(QDir(home + "/cache").isEmpty());
+        // Emptied, and still marked as the cache root.
+        QCOMPARE(QDir(home + "/cache").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "CACHEDIR.TAG" }));
     }
 
     void cacheSizeCheck_data()
@@ -242,6 +243,7 @@ private Q_SLOTS:
         // A folder inside the home folder is no parent of it.
         app.settings.env.CacheDir = home + "/users/me/cache";
         test::WriteFile(home + "/users/me/cache/old.jpg", "o");
+        QVERIFY(MarkCacheRoot(home + "/users/me/cache"));
         QVERIFY(ClearCache(app));
         QVERIFY(!QFileInfo::exists(home + "/users/me/cache/old.jpg"));
     }

@@ -2,6 +2,7 @@
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/startup.h"
+#include "diskfull.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
@@ -36,22 +37,6 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A writer that lets the first `budget` bytes through and then reports a full disk.
-FileWriter fullAfter(qint64 budget)
-{
-    auto left = std::make_shared<qint64>(budget);
-    return FileWriter { [left](int fd, const void* data, std::size_t size) -> ssize_t {
-        if (*left <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const std::size_t n = std::min<std::size_t>(size, std::size_t(*left));
-        const ssize_t w = ::write(fd, data, n);
-        if (w > 0)
-            *left -= w;
-        return w;
-    } };
-}
 } // namespace
 
 class TestFileEngine : public QObject {
@@ -62,6 +47,7 @@ class TestFileEngine : public QObject {
     {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->settings.env.CacheDir = home + "/cache";
+        EnsureCacheFolder(home, app->settings.env);
         app->settings.env.CopyDir = dst;
         return app;
     }
@@ -172,10 +158,12 @@ private Q_SLOTS:
             h = PushDestination(h, QString("/d%1").arg(i));
         QCOMPARE(h.size(), kDestinationHistoryMax);
         QCOMPARE(h.first(), QString("/d29"));
-        h = PushDestination(h, " /D20 ");
+        h = PushDestination(h, "/D20");
         QCOMPARE(h.size(), kDestinationHistoryMax);
         QCOMPARE(h.first(), QString("/D20"));
         QCOMPARE(h.count("/d20"), 0);
+        // Blanks belong to the folder's name: "/D20 " is another folder.
+        QCOMPARE(PushDestination(h, "/D20 ").mid(0, 2), QStringList({ "/D20 ", "/D20" }));
 
         IniStore ini(home + "/hist.ini");
         WriteDestinationHistory(ini, "/D20", h);
@@ -237,12 +225,11 @@ private Q_SLOTS:
     void deleteNeverForGoodWhenTrashFails()
     {
         test::WriteFile(src + "/a.jpg", "a");
-        test::WriteFile(home + "/w/notafolder", "x");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/w/notafolder/xdg"));
-        auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg")); });
+        test::WriteFile(home + "/xdg/Trash", "not a folder: no trash can be made");
         ScriptedPrompter p;
         p.ExpectAsk("a.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
-            .ExpectMessage("パス名が無効です.\r\n\r\n", "ファイルの削除");
+            .ExpectAsk("a.jpgはごみ箱に移せません。\r\nごみ箱に移せないものは完全に削除します。よろしいですか？",
+                Buttons::YesNo, Icon::Exclamation, "", Answer::No);
         auto app = makeApp(p);
         app->ops.OperationCode = 21;
         QVERIFY(!ImageFileDelete(*app, rowsOf({ "a.jpg" }, { true })));
@@ -317,7 +304,7 @@ private Q_SLOTS:
             .ExpectAsk("全て上書きしてもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, "", Answer::Yes)
             .ExpectMessage(kDiskFull);
         auto app = makeApp(p);
-        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), fullAfter(100000));
+        CopySelectedFiles(*app, rowsOf({ "a.jpg", "b.jpg", "c.jpg" }, { true, true, true }), test::DiskFullAfter(100000));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(entries(dst), QStringList({ "a.jpg", "b.jpg" })); // no partial or temporary file
         QCOMPARE(readAll(dst + "/b.jpg"), QByteArray("old b"));
@@ -389,7 +376,7 @@ private Q_SLOTS:
         p.ExpectMessage(kDiskFull);
         auto app = makeApp(p);
         app->settings.env.CopyDir = other.path();
-        QVERIFY(!MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), fullAfter(1000)));
+        QVERIFY(!MoveSelectedFiles(*app, rowsOf({ "a.jpg" }, { true }), test::DiskFullAfter(1000)));
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(src + "/a.jpg"), QByteArray(300000, 'a'));
         QVERIFY(entries(other.path()).isEmpty());
@@ -433,7 +420,7 @@ private Q_SLOTS:
         test::WriteFile(home + "/cache/x/y.jpg", "t");
         QVERIFY(ClearCache(*app, home + "/cache", 0));
         QVERIFY(QFileInfo(home + "/cache").isDir());
-        QVERIFY(entries(home + "/cache").isEmpty());
+        QCOMPARE(entries(home + "/cache"), QStringList({ "CACHEDIR.TAG" }));
         QVERIFY(!ClearCache(*app, QDir::homePath(), 0));
         QVERIFY(!ClearCache(*app, home, 0));
         QVERIFY(QFileInfo::exists(home + "/w/src"));

@@ -11,6 +11,7 @@
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/errors.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
@@ -979,7 +980,7 @@ void DrvView::ClickRow(int row)
     list.SelectionChanged = true;
     for (int i = 0; i < 4; ++i)
         panels_[i]->clear();
-    panels_[0]->setText(QLatin1Char('(') + QString::number(row + 1) + QLatin1Char(')') + e->name);
+    panels_[0]->setText(QLatin1Char('(') + QString::number(row + 1) + QLatin1Char(')') + DisplayName(e->name));
     const QString path = JoinPath(list.ListFolder, e->name);
     if (ExtensionPart(e->name) != QLatin1String("lzh") && IsPictureFile(path, app_.settings.select.LHADisp)) {
         PictureInfo info;

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,7 +48,7 @@ bool FileListHost::DriveRoot(const QString& folder) const
 
 bool FileCommands::driveRoot(const QString& folder) const
 {
-    const QString f = WithoutTrailingSlash(folder.trimmed());
+    const QString f = WithoutTrailingSlash(folder);
     return f.isEmpty() || f == QLatin1String("/") || IsProtectedFolder(f, app_.core.ProgramDir) || host_.DriveRoot(f);
 }
 
@@ -62,6 +64,32 @@ void showError(AppContext& app, int err)
     ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
 }
 
+// The folder tree's model reads a watched folder again, every entry and its icon, after each
+// change inside it: while a command changes many files, it stops watching (and reads once after).
+class TreeWatchPause {
+public:
+    explicit TreeWatchPause(QWidget* window)
+    {
+        if (!window)
+            return;
+        for (QFileSystemModel* m : window->window()->findChildren<QFileSystemModel*>()) {
+            if (!m->testOption(QFileSystemModel::DontWatchForChanges)) {
+                m->setOption(QFileSystemModel::DontWatchForChanges, true);
+                models_ << m;
+            }
+        }
+    }
+    ~TreeWatchPause()
+    {
+        for (const QPointer<QFileSystemModel>& m : std::as_const(models_))
+            if (m)
+                m->setOption(QFileSystemModel::DontWatchForChanges, false);
+    }
+
+private:
+    QList<QPointer<QFileSystemModel>> models_;
+};
+
 // True when inner is folder itself or lies below it.
 bool within(const QString& inner, const QString& folder)
 {
@@ -74,7 +102,7 @@ void FileCommands::DeleteCommand()
 {
     const FileRows rows = rowsOf(host_);
     const int count = rows.SelectedCount();
-    const QString item = WithoutTrailingSlash(host_.TreeFolder().trimmed());
+    const QString item = WithoutTrailingSlash(host_.TreeFolder());
     app_.ops.CancelMark = false;
     MsgDlg dlg(app_, host_.Window());
     dlg.PrepareMsgDlg();
@@ -86,8 +114,11 @@ void FileCommands::DeleteCommand()
         if (app_.ops.CancelMark)
             return;
         BusyCursor busy;
-        Progress progress(host_.Window());
-        ImageFileDelete(app_, rows, &progress);
+        {
+            TreeWatchPause pause(host_.Window());
+            Progress progress(host_.Window());
+            ImageFileDelete(app_, rows, &progress);
+        }
         host_.RebuildList();
         return;
     }
@@ -131,7 +162,9 @@ void FileCommands::CopyCommand()
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
-    if (CopySelectedFiles(app_, rows))
+    TreeWatchPause pause(host_.Window());
+    Progress progress(host_.Window());
+    if (CopySelectedFiles(app_, rows, FileWriter::System(), &progress))
         host_.RebuildList();
 }
 
@@ -157,13 +190,15 @@ void FileCommands::MoveCommand()
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
-    if (MoveSelectedFiles(app_, rows))
+    TreeWatchPause pause(host_.Window());
+    Progress progress(host_.Window());
+    if (MoveSelectedFiles(app_, rows, FileWriter::System(), &progress))
         host_.RebuildList();
 }
 
 void FileCommands::folderCopyOrMove(bool move)
 {
-    const QString item = WithoutTrailingSlash(host_.TreeFolder().trimmed());
+    const QString item = WithoutTrailingSlash(host_.TreeFolder());
     if (driveRoot(item))
         return;
     app_.ops.CancelMark = false;
@@ -178,7 +213,7 @@ void FileCommands::folderCopyOrMove(bool move)
     dlg.SetDestinationCaption(move ? QStringLiteral("移動先ﾃﾞｨﾚｸﾄﾘ：") : QStringLiteral("複写先ﾃﾞｨﾚｸﾄﾘ："));
     dlg.ShowDestination(app_.settings.env.CopyDir);
     runModal(dlg);
-    const QString copyDir = app_.settings.env.CopyDir.trimmed();
+    const QString copyDir = app_.settings.env.CopyDir;
     if (app_.ops.CancelMark || copyDir.isEmpty())
         return;
     const QString target = JoinPath(copyDir, FileNamePart(item));
@@ -249,16 +284,17 @@ void FileCommands::fileRename()
 
 void FileCommands::folderRename()
 {
-    const QString old = WithoutTrailingSlash(host_.TreeFolder().trimmed());
+    const QString old = WithoutTrailingSlash(host_.TreeFolder());
     RenameDlg dlg(app_, host_.Window());
     dlg.setWindowTitle(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ名の変更"));
     dlg.Label1[0]->setText(QStringLiteral("旧ﾃﾞｨﾚｸﾄﾘ名"));
     dlg.Label1[1]->setText(QStringLiteral("新ﾃﾞｨﾚｸﾄﾘ名"));
     dlg.HScroll1->hide();
     dlg.Label2[0]->hide();
-    dlg.SetNames({ FileNamePart(old).trimmed() });
+    dlg.SetNames({ FileNamePart(old) });
     dlg.onOk = [&](const QString& text) {
-        const QString entered = text.trimmed();
+        // The name left as it was is the same folder, blanks and all.
+        const QString entered = text == FileNamePart(old) ? text : text.trimmed();
         if (entered.isEmpty() || entered.contains(QLatin1Char('/')) || entered == QLatin1String(".")
             || entered == QLatin1String(".."))
             return true;

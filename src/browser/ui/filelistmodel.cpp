@@ -1,5 +1,6 @@
 #include "browser/ui/filelistmodel.h"
 
+#include "core/filenames.h"
 #include "browser/filelist.h"
 
 namespace nubo {
@@ -29,7 +30,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == 0)
-            return view_ == 1 ? e->name : ListRowText(*e);
+            return view_ == 1 ? DisplayName(e->name) : ListRowText(*e);
         if (index.column() == 1)
             return e->dateText;
         return QString::number(e->size);

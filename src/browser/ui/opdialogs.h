@@ -3,6 +3,9 @@
 #include "fileops/folderwalker.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -85,18 +88,36 @@ private:
 };
 
 // The progress window of long file operations.
+// While a command runs, the window repaints a few times a second, and only this window takes
+// input: its stop button, Esc and its close button stop the command; clicks, keys and closes
+// meant for other windows wait, so no other command starts in the middle.
 class Progress : public QDialog, public OperationProgress {
     Q_OBJECT
 public:
     explicit Progress(QWidget* parent = nullptr);
+    ~Progress() override;
     void Open(const QString& caption) override;
     void SetFile(const QString& path) override;
     void SetPercent(int percent) override;
     void ShowWindow() override;
     void Close() override;
+    bool StopRequested() override;
 
     QLabel *Label1, *Label2;
     QProgressBar* ProgressBar1;
+    QPushButton* cmdStop;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+
+private:
+    void pump(bool now);
+    bool stop_ = false;
+    bool gate_ = false;
+    qint64 lastPump_ = -1;
+    QList<QPointer<QWidget>> blocked_;
 };
 
 // The copy window of a folder-tree copy, with its stop button.

@@ -222,7 +222,8 @@ void DirRegDlg::onOk()
         registerAlias();
     if (!Combo2->currentText().trimmed().isEmpty())
         chosen_ = Combo2->currentText().trimmed();
-    SaveDirList(dirListPath(app_), entries());
+    if (!SaveDirList(dirListPath(app_), entries()))
+        app_.prompter.Message(dirListPath(app_) + QStringLiteral(" に書き込めませんでした。"));
     QStringList recent;
     for (int i = 0; i < Combo2->count(); ++i)
         recent << Combo2->itemText(i);

@@ -1,0 +1,483 @@
+// Data safety under full disks, odd names, mounts inside trees, changed sources and special files.
+#include "browser/filelist.h"
+#include "browser/mainrules.h"
+#include "core/appcontext.h"
+#include "core/errors.h"
+#include "core/filenames.h"
+#include "core/inistore.h"
+#include "core/mounts.h"
+#include "core/paths.h"
+#include "core/startup.h"
+#include "core/textfile.h"
+#include "fileops/fileengine.h"
+#include "fileops/folderwalker.h"
+#include "settings/dirlist.h"
+#include "diskfull.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace nubo;
+
+namespace {
+// Shift-JIS bytes of "写真.jpg": not valid UTF-8.
+const QByteArray kSjisName("\x8e\xca\x90\x5e.jpg");
+
+QByteArray readBytes(const QByteArray& path)
+{
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return "<missing>";
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
+}
+QByteArray readAll(const QString& path)
+{
+    return readBytes(NativeName(path));
+}
+void writeBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(NativeName(path).constData(), &st) == 0;
+}
+
+
+// A small tmpfs filled to the brim, unmounted when the guard goes.
+struct FullDisk {
+    QString path;
+    bool mounted = false;
+    explicit FullDisk(const QString& where)
+        : path(where)
+    {
+        QDir().mkpath(path);
+        mounted = ::mount("tmpfs", NativeName(path).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    // Fills what is left, keeping existing files.
+    void fill()
+    {
+        const QByteArray f = NativeName(path + "/filler");
+        const int fd = ::open(f.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) { }
+        const QByteArray one(1, 'f');
+        while (::write(fd, one.constData(), 1) > 0) { }
+        ::close(fd);
+    }
+    ~FullDisk()
+    {
+        if (mounted)
+            ::umount2(NativeName(path).constData(), MNT_DETACH);
+    }
+};
+} // namespace
+
+class TestDataSafety : public QObject {
+    Q_OBJECT
+    QString home, w;
+
+    std::unique_ptr<AppContext> makeApp(ScriptedPrompter& p)
+    {
+        auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
+        app->settings.env.CacheDir = home + "/cache";
+        EnsureCacheFolder(home, app->settings.env);
+        return app;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        home = test::Home();
+        w = home + "/w";
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg"));
+    }
+    void init()
+    {
+        // Qt's own removal cannot spell names that are not UTF-8.
+        RemoveTreeContents(w);
+        QDir().mkpath(w);
+        RemoveTreeContents(home + "/xdg");
+    }
+
+    // ---- one write routine, full disks ----
+
+    void replaceReportsFullDiskInjected_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::newRow("nothing written") << 0;
+        QTest::newRow("cut in the middle") << 3000;
+    }
+    void replaceReportsFullDiskInjected()
+    {
+        QFETCH(int, budget);
+        const QString f = test::WriteFile(w + "/nubo.ini", QByteArray(3000, 'o'));
+        QCOMPARE(ReplaceFileContents(f, QByteArray(6000, 'n'), test::DiskFullAfter(budget)), int(ErrDiskFull));
+        QCOMPARE(readAll(f), QByteArray(3000, 'o'));
+        QCOMPARE(entries(w), QStringList({ "nubo.ini" }));
+    }
+
+    // Every writer of user files on a real file system that is full.
+    void everyWriterOnFullTmpfs()
+    {
+        FullDisk disk(w + "/full");
+        if (!disk.mounted)
+            QSKIP("cannot mount a 1 MB tmpfs here; replaceReportsFullDiskInjected covers the routine");
+        const QString d = disk.path;
+        const QByteArray ini = "[PicEnv]\ncacheChk=1\nCopyDir=/keep\n";
+        test::WriteFile(d + "/nubo.ini", ini);
+        test::WriteFile(d + "/dirlist.dat", "a\t/x\r\n");
+        test::WriteFile(d + "/old.jpg", QByteArray(3000, 'o'));
+        test::WriteFile(w + "/new.jpg", QByteArray(5000, 'n'));
+        disk.fill();
+
+        // Under 16 KB: what once stayed in a buffer until a rename made it empty.
+        QVERIFY(!WriteFileAtomically(d + "/old.jpg", QByteArray(6000, 'x')));
+        QCOMPARE(readAll(d + "/old.jpg"), QByteArray(3000, 'o'));
+
+        IniStore store(d + "/nubo.ini");
+        QVERIFY(!store.WriteIniString("PicEnv", "CopyDir", QString(2000, 'z')));
+        QCOMPARE(readAll(d + "/nubo.ini"), ini);
+
+        QVERIFY(!SaveDirList(d + "/dirlist.dat", { "a\t/x", "b\t/" + QString(3000, 'y') }));
+        QCOMPARE(readAll(d + "/dirlist.dat"), QByteArray("a\t/x\r\n"));
+
+        // A dropped file over an existing one.
+        QCOMPARE(CopyDroppedFile(w + "/new.jpg", d), int(ErrDiskFull));
+        QCOMPARE(readAll(d + "/old.jpg"), QByteArray(3000, 'o'));
+
+        QCOMPARE(CopyFileSafely(w + "/new.jpg", d + "/old.jpg", true, FileWriter::System()), int(ErrDiskFull));
+        QCOMPARE(readAll(d + "/old.jpg"), QByteArray(3000, 'o'));
+        QCOMPARE(entries(d), QStringList({ "dirlist.dat", "filler", "nubo.ini", "old.jpg" }));
+    }
+
+    // ---- settings not read completely ----
+
+    void settingsNotReadWholeAreNeverWritten()
+    {
+        // Over the cap: values of the first part still read, nothing written back.
+        QByteArray big = "[PicEnv]\nCacheSize=77\n";
+        big += "; " + QByteArray(IniStore::kMaxIniBytes, 'x') + "\n";
+        const QString f = test::WriteFile(w + "/big.ini", big);
+        IniStore store(f);
+        QCOMPARE(int(store.ReadIniInt("PicEnv", "CacheSize", 0)), 77);
+        QVERIFY(!store.Writable());
+        QVERIFY(!store.WriteIniInt("PicEnv", "CacheSize", 5));
+        QCOMPARE(readAll(f).size(), big.size());
+
+        // A FIFO in place of the settings file neither blocks nor gets replaced.
+        const QString fifo = w + "/fifo.ini";
+        QCOMPARE(::mkfifo(NativeName(fifo).constData(), 0644), 0);
+        IniStore pipe(fifo);
+        QCOMPARE(pipe.ReadIniString("PicEnv", "CopyDir", "def"), QString("def"));
+        QVERIFY(!pipe.WriteIniString("PicEnv", "CopyDir", "/x"));
+        struct stat st;
+        QVERIFY(::lstat(NativeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
+    void unreadableSettingsAreNeverWritten()
+    {
+        const QString f = test::WriteFile(w + "/locked/nubo.ini", "[PicView]\nEndDir=/pics\n");
+        QCOMPARE(::chmod(NativeName(f).constData(), 0200), 0); // writable, not readable
+        QCOMPARE(::chmod(NativeName(w + "/locked").constData(), 0777), 0);
+        // Permissions do not stop root: the test takes another user's view of the file system.
+        const int uid = ::setfsuid(65534);
+        auto back = qScopeGuard([&] { ::setfsuid(uid); });
+        if (::access(NativeName(f).constData(), R_OK) == 0 && ::open(NativeName(f).constData(), O_RDONLY) >= 0)
+            QSKIP("cannot make a file unreadable here");
+        IniStore store(f);
+        QVERIFY(!store.WriteIniString("PicView", "EndDir", "/other"));
+        back.dismiss();
+        ::setfsuid(uid);
+        QCOMPARE(readAll(f), QByteArray("[PicView]\nEndDir=/pics\n"));
+    }
+
+    void dirListKeepsLinesItPassedOver()
+    {
+        const QByteArray longLine = "long\t/" + QByteArray(kMaxAliasLine + 10, 'l');
+        const QString f = test::WriteFile(w + "/dirlist.dat", "a\t/x\r\nno tab here\r\n" + longLine + "\r\n");
+        QStringList list = LoadDirList(f);
+        QCOMPARE(list, QStringList({ "a\t/x" }));
+        list << "b\t/y";
+        QVERIFY(SaveDirList(f, list));
+        QCOMPARE(readAll(f), "a\t/x\r\nb\t/y\r\nno tab here\r\n" + longLine + "\r\n");
+
+        // Over the size limit: never replaced by what little could be read.
+        const QByteArray huge = "a\t/x\r\n" + QByteArray(kMaxDirListBytes, 'h') + "\r\n";
+        const QString g = test::WriteFile(w + "/huge.dat", huge);
+        QVERIFY(!SaveDirList(g, { "b\t/y" }));
+        QCOMPARE(readAll(g).size(), huge.size());
+    }
+
+    // ---- names exactly as the file system spells them ----
+
+    void namesMapLosslessly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("utf-8") << QByteArray("写真 .jpg") << QString("写真 .jpg");
+        QTest::newRow("shift-jis") << kSjisName << QString("写真.jpg");
+        QTest::newRow("stray bytes") << QByteArray("a\xff\xfe.jpg") << QString("a\\xFF\\xFE.jpg");
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xb2\x80") << QString("\\xED\\xB2\\x80");
+        QTest::newRow("cut sequence") << QByteArray("a\xe5") << QString("a\\xE5");
+    }
+    void namesMapLosslessly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString name = NameFromNative(bytes);
+        bool ok = false;
+        QCOMPARE(NativeName(name, &ok), bytes);
+        QVERIFY(ok);
+        QCOMPARE(DisplayName(name), shown);
+    }
+    void uncarriableNamesAreRefused()
+    {
+        const QString bad = QString("a") + QChar(0xD800) + "b";
+        QVERIFY(!IsCarriable(bad));
+        QCOMPARE(RemoveFileForGood(w + "/" + bad), int(ErrPathNotFound));
+    }
+
+    // A Shift-JIS name beside the file named by its lossy decoding: every command acts on the
+    // chosen one.
+    void shiftJisNameBesideItsLookAlike()
+    {
+        const QByteArray dir = NativeName(w + "/src");
+        QDir().mkpath(w + "/src");
+        QDir().mkpath(w + "/dst");
+        writeBytes(dir + "/" + kSjisName, "sjis");
+        const QString lossy = QString::fromUtf8(kSjisName); // what a lossy decoder makes of it
+        writeBytes(dir + "/" + lossy.toUtf8(), "look-alike");
+
+        const QStringList names = ReadFolderNames(w + "/src", 0);
+        QCOMPARE(names.size(), 2);
+        const QString sjis = NameFromNative(kSjisName);
+        QVERIFY(names.contains(sjis));
+
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        app->settings.env.CopyDir = w + "/dst";
+        CopySelectedFiles(*app, FileRows { w + "/src", { sjis }, { true } });
+        QCOMPARE(readBytes(NativeName(w + "/dst") + "/" + kSjisName), QByteArray("sjis"));
+        QVERIFY(!exists(w + "/dst/" + lossy));
+
+        p.ExpectAsk(DisplayName(sjis) + "を削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        QVERIFY(ImageFileDelete(*app, FileRows { w + "/src", { sjis }, { true } }));
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(!exists(w + "/src/" + sjis));
+        QCOMPARE(readAll(w + "/src/" + lossy), QByteArray("look-alike"));
+
+        // The folder walker carries the name too.
+        QDir().mkpath(w + "/tree");
+        writeBytes(NativeName(w + "/tree") + "/" + kSjisName, "t");
+        const TreeCopyResult copy = CopyFolderTree(*app, w + "/tree", w + "/dst");
+        QVERIFY(copy.complete);
+        QCOMPARE(readBytes(NativeName(w + "/dst/tree") + "/" + kSjisName), QByteArray("t"));
+    }
+
+    // A folder "pics " beside "pics": delete and copy act on the one chosen.
+    void blanksInFolderNamesAreKept()
+    {
+        test::WriteFile(w + "/pics/a.jpg", "plain");
+        test::WriteFile(w + "/pics /a.jpg", "blank");
+        ScriptedPrompter p;
+        p.ExpectAsk("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        auto app = makeApp(p);
+        int state = 0;
+        QCOMPARE(DeleteFolderTree(*app, w + "/pics ", state), 0);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(!exists(w + "/pics "));
+        QCOMPARE(readAll(w + "/pics/a.jpg"), QByteArray("plain"));
+
+        const TreeCopyResult copy = CopyFolderTree(*app, w + "/pics", w + "/dest ");
+        QVERIFY(copy.complete);
+        QCOMPARE(readAll(w + "/dest /pics/a.jpg"), QByteArray("plain"));
+        QVERIFY(!exists(w + "/dest"));
+
+        // The chosen destination keeps its blank through the settings file.
+        IniStore ini(home + "/blank.ini");
+        QVERIFY(ini.WriteIniString("PicEnv", "CopyDir", w + "/dest "));
+        QCOMPARE(IniStore(home + "/blank.ini").ReadIniString("PicEnv", "CopyDir", ""), w + "/dest ");
+        QCOMPARE(PushDestination({ w + "/dest" }, w + "/dest "), QStringList({ w + "/dest ", w + "/dest" }));
+        IniStore hist(home + "/hist.ini");
+        WriteDestinationHistory(hist, w + "/dest ", { w + "/dest ", w + "/dest" });
+        QCOMPARE(ReadDestinationHistory(IniStore(home + "/hist.ini")), QStringList({ w + "/dest ", w + "/dest" }));
+    }
+
+    // ---- the trash ----
+
+    void trashFailuresAskBeforeDeletingForGood_data()
+    {
+        QTest::addColumn<int>("nameBytes");
+        QTest::addColumn<bool>("blockTrash");
+        QTest::addColumn<bool>("forGood");
+        QTest::newRow("250-byte name, kept") << 250 << false << false;
+        QTest::newRow("250-byte name, deleted for good") << 250 << false << true;
+        QTest::newRow("no trash can be made") << 5 << true << false;
+    }
+    void trashFailuresAskBeforeDeletingForGood()
+    {
+        QFETCH(int, nameBytes);
+        QFETCH(bool, blockTrash);
+        QFETCH(bool, forGood);
+        const QString name = QString(nameBytes - 4, 'n') + ".jpg";
+        test::WriteFile(w + "/" + name, "x");
+        if (blockTrash)
+            test::WriteFile(home + "/xdg/Trash", "not a folder");
+        ScriptedPrompter p;
+        p.ExpectAsk(name + "を削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
+            .ExpectAsk(name + "はごみ箱に移せません。\r\nごみ箱に移せないものは完全に削除します。よろしいですか？",
+                Buttons::YesNo, Icon::Exclamation, "", forGood ? Answer::Yes : Answer::No);
+        auto app = makeApp(p);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(ImageFileDelete(*app, FileRows { w, { name }, { true } }), forGood);
+        QVERIFY(t.elapsed() < 20000);
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(exists(w + "/" + name), !forGood);
+    }
+
+    // ---- mount points ----
+
+    void mountTableReadsEscapedPoints()
+    {
+        const MountTable t = MountTable::Parse("36 35 98:0 /mnt1 /mnt/my\\040disk rw - ext3 /dev/root rw\n"
+                                               "garbage\n37 35 98:0 / / rw - ext4 /dev/vda rw\n");
+        QCOMPARE(t.Points(), QSet<QByteArray>({ "/mnt/my disk", "/" }));
+        QVERIFY(t.HasMountBelow("/mnt"));
+        QVERIFY(!t.HasMountBelow("/mnt/my disk"));
+    }
+
+    // A bind mount of the same file system inside a tree: never walked, copied, counted or deleted.
+    void bindMountInsideTreeIsLeftAlone()
+    {
+        test::WriteFile(w + "/outside/keep.jpg", "keep");
+        test::WriteFile(w + "/tree/a.jpg", "a");
+        QDir().mkpath(w + "/tree/sub/bound");
+        if (::mount(NativeName(w + "/outside").constData(), NativeName(w + "/tree/sub/bound").constData(), nullptr,
+                MS_BIND, nullptr)
+            != 0)
+            QSKIP("cannot make a bind mount here");
+        auto unmount = qScopeGuard([&] { ::umount2(NativeName(w + "/tree/sub/bound").constData(), MNT_DETACH); });
+
+        QCOMPARE(FolderSize(w + "/tree"), std::int64_t(1));
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        FolderWalker walker(*app);
+        walker.SearchFiles({ w + "/tree" }, "*.jpg");
+        QCOMPARE(walker.matchCount, 1);
+
+        const TreeCopyResult copy = CopyFolderTree(*app, w + "/tree", w + "/copy");
+        QVERIFY(!exists(w + "/copy/tree/sub/bound/keep.jpg"));
+        QVERIFY(!copy.complete); // so a folder move keeps its source
+
+        QVERIFY(IsProtectedFolder(w + "/tree/sub/bound"));
+        QVERIFY(!RemoveTreeContents(w + "/tree"));
+        QCOMPARE(readAll(w + "/outside/keep.jpg"), QByteArray("keep"));
+        int state = 2;
+        QVERIFY(DeleteFolderTree(*app, w + "/tree", state) != 0);
+        QCOMPARE(readAll(w + "/outside/keep.jpg"), QByteArray("keep"));
+    }
+
+    // ---- the cache root ----
+
+    void cacheIsTouchedOnlyBelowItsMarkedRoot()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        QVERIFY(IsCacheRoot(home + "/cache"));
+        test::WriteFile(home + "/cache/x.jpg", "c");
+        QVERIFY(ClearCacheFolder(*app, home + "/cache"));
+        QCOMPARE(entries(home + "/cache"), QStringList({ "CACHEDIR.TAG" }));
+
+        // A setting that names a user's folder (cut short, or pointing elsewhere) empties nothing.
+        test::WriteFile(w + "/pics/A.jpg", "mine");
+        PicEnvSettings env;
+        env.CacheDir = w + "/pics";
+        EnsureCacheFolder(home, env);
+        QVERIFY(!IsCacheRoot(w + "/pics"));
+        QVERIFY(!ClearCacheFolder(*app, w + "/pics"));
+        QCOMPARE(readAll(w + "/pics/A.jpg"), QByteArray("mine"));
+
+        // A cache file that is the picture itself is never deleted with it, even under a marked root.
+        QVERIFY(MarkCacheRoot(w));
+        app->settings.env.CacheDir = w;
+        const QString mirrored = CacheFilePath(w, w + "/pics/A.JPG");
+        QDir().mkpath(DirectoryPart(mirrored));
+        QVERIFY(::symlink(NativeName(w + "/pics/A.jpg").constData(), NativeName(mirrored).constData()) == 0
+            || QFile::copy(w + "/pics/A.jpg", mirrored));
+        DeleteCacheFileOf(*app, w + "/pics/A.jpg");
+        QCOMPARE(readAll(w + "/pics/A.jpg"), QByteArray("mine"));
+        QVERIFY(!IsCacheFileOf(w, w + "/pics/A.jpg", w + "/pics/A.jpg"));
+    }
+
+    // ---- folder moves ----
+
+    // A file edited (same size) while the tree is copied stays in the source.
+    void folderMoveKeepsSourceEditedDuringCopy()
+    {
+        test::WriteFile(w + "/tree/a.jpg", "aaaa");
+        test::WriteFile(w + "/tree/b.jpg", "bbbb");
+        struct Editor : TreeCopyObserver {
+            QString edit;
+            void Begin(const QString&, const QString&) override { }
+            void Step(int done, const QString& source, const QString&) override
+            {
+                if (done == 1)
+                    edit = source;
+                if (done == 2) { // the first file is copied: edit it, same size
+                    QFile f(edit);
+                    QVERIFY(f.open(QIODevice::ReadWrite));
+                    f.write("AAAA");
+                    f.close();
+                    struct timespec t[2] = { { 0, UTIME_OMIT }, { 1000000000, 0 } };
+                    ::utimensat(AT_FDCWD, NativeName(edit).constData(), t, 0);
+                }
+            }
+            void Finish() override { }
+        } editor;
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        const TreeCopyResult copy = CopyFolderTree(*app, w + "/tree", w + "/dst", "*.*", &editor);
+        QVERIFY(copy.complete);
+        QVERIFY(!RemoveCopiedSource(copy));
+        QCOMPARE(readAll(editor.edit), QByteArray("AAAA"));
+        QCOMPARE(entries(w + "/tree"), QStringList({ FileNamePart(editor.edit) }));
+    }
+
+    // ---- special files ----
+
+    void fifoNeverBlocksACopy()
+    {
+        const QString fifo = w + "/pipe.jpg";
+        QCOMPARE(::mkfifo(NativeName(fifo).constData(), 0644), 0);
+        QCOMPARE(CopyFileSafely(fifo, w + "/copy.jpg", false, FileWriter::System()), int(ErrPathFileAccess));
+        QCOMPARE(CopyDroppedFile(fifo, w + "/d"), int(ErrPathFileAccess));
+        QVERIFY(!exists(w + "/copy.jpg"));
+    }
+};
+
+NUBO_TEST_MAIN(TestDataSafety)
+#include "tst_datasafety.moc"
