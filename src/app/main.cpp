@@ -11,7 +11,6 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nubo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("クヌア (ヌボ)"));
     QApplication::setApplicationVersion(QStringLiteral(NUBO_VERSION));
 
     QStringList args = QApplication::arguments();

@@ -1,5 +1,7 @@
 #include "browser/catalogbuild.h"
 
+#include "browser/mainlist.h"
+
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/paths.h"
@@ -72,10 +74,10 @@ void RebuildDisplayOrder(CatalogListState& cat, bool allFiles)
     cat.EntryCount = int(cat.DisplayOrder.size());
 }
 
-int BuildCatalogList(AppContext& app, ListProgressHost* progress)
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress)
 {
-    FileListState& list = app.browser.list;
-    CatalogListState& cat = app.browser.catalog;
+    FileListState& list = rows.State();
+    CatalogListState& cat = rows.Catalog();
     const bool shown = progress && !app.settings.select.NOCHKView;
     if (shown)
         progress->ShowProgress(QStringLiteral("画像ファイルを検索中...."), true);
@@ -131,12 +133,12 @@ void UpdateCatalogChoice(FileListState& list, CatalogListState& cat)
     RebuildDisplayOrder(cat, false);
 }
 
-PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress)
 {
     PrepareResult r;
     SelectOptions& so = app.settings.select;
-    CatalogListState& cat = app.browser.catalog;
-    FileListState& list = app.browser.list;
+    CatalogListState& cat = rows.Catalog();
+    FileListState& list = rows.State();
     if (so.SaveStamp) {
         r.asked = true;
         const Answer a = app.prompter.Ask(QStringLiteral("JPEGの縮小を保持するにチェックがあります。\r\n"
@@ -155,7 +157,7 @@ PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)
         UpdateCatalogChoice(list, cat);
         made = int(cat.CatalogList.size());
     } else {
-        made = BuildCatalogList(app, progress);
+        made = BuildCatalogList(app, rows, progress);
         r.cancelled = app.ops.CancelMark;
     }
     r.panel4 = QString::number(list.RowCount()) + QLatin1Char('(') + QString::number(made) + QLatin1Char(')');

@@ -49,7 +49,6 @@ public:
     MainSettings settings;
     OperationState ops;
     TypeTables types;
-    BrowserState browser;
     ImagingState imaging;
 
     // Re-reads every loader key of the settings file.

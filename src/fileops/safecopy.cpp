@@ -107,6 +107,18 @@ QString homeTrashParent()
     return data;
 }
 
+// The error of a move the file system refuses outright: no write permission on the entry's
+// folder, or, for a folder, on the folder itself (its ".." changes); 0 when it would allow it.
+int moveRefusal(const QByteArray& path, bool isDir)
+{
+    const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    if (::access(parent.constData(), W_OK) != 0)
+        return ErrorFromErrno(errno);
+    if (isDir && ::access(path.constData(), W_OK) != 0)
+        return ErrorFromErrno(errno);
+    return 0;
+}
+
 int deleteEntryToTrash(const QString& path)
 {
     const QString dataHome = homeTrashParent();
@@ -125,6 +137,9 @@ int deleteEntryToTrash(const QString& path)
     struct stat st;
     if (::lstat(p.constData(), &st) != 0)
         return errorOf(errno, true);
+    // A folder the user may not change is told as such, not as a bad path.
+    if (const int refused = moveRefusal(p, S_ISDIR(st.st_mode)))
+        return refused;
     // On the home trash's own file system a failed move to the trash is an error, never a
     // reason to delete for good.
     if (homeVolume)

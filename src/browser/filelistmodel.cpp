@@ -1,13 +1,12 @@
-#include "browser/ui/filelistmodel.h"
+#include "browser/filelistmodel.h"
 
 #include "browser/filelist.h"
 
 namespace nubo {
 
-FileListModel::FileListModel(const FileListState& list, int view, QObject* parent)
+FileListModel::FileListModel(const FileListState& list, QObject* parent)
     : QAbstractTableModel(parent)
     , list_(list)
-    , view_(view)
 {
 }
 
@@ -18,7 +17,7 @@ int FileListModel::rowCount(const QModelIndex& parent) const
 
 int FileListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : (view_ == 1 ? 3 : 1);
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
@@ -52,10 +51,13 @@ QVariant FileListModel::headerData(int section, Qt::Orientation o, int role) con
     return section >= 0 && section < 3 ? QString::fromUtf8(names[section]) : QVariant();
 }
 
-void FileListModel::Reset()
+void FileListModel::SetView(int view)
 {
-    beginResetModel();
-    endResetModel();
+    if (view == view_)
+        return;
+    view_ = view;
+    if (list_.RowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(list_.RowCount() - 1, 0), { Qt::DisplayRole, RowTextRole });
 }
 
 } // namespace nubo
