@@ -2,9 +2,18 @@
 
 #include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
+#include "catalog/ui/catalogoptionsdlg.h"
+#include "catalog/ui/conditiondlg.h"
+#include "catalog/ui/catalogopen.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
+#include "core/paths.h"
+#include "imageview/ui/imagewindows.h"
+#include "imaging/fileinfo.h"
+#include "tools/conversion.h"
+#include "tools/ui/outform.h"
 
+#include <QDir>
 #include <QIcon>
 
 namespace nubo {
@@ -17,11 +26,52 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     // The one owner of the main list, shared by the main window, the file commands and the
     // windows that select in the list; it lives as long as the main window.
-    auto* rows = new MainList;
+    auto* rows = new MainList(app.browser);
     auto main = std::make_unique<DrvView>(app, *rows);
     rows->setParent(main.get());
+    DrvView* window = main.get();
+    auto* images = new ImageWindows(app, window); // owned by the main window
+    images->SetListRebuild([window] { window->BuildFileList(); });
+    images->SetNextOf([&app](int number) {
+        // The next row the view sequence will show: a selected one when any is selected.
+        const FileListState& list = app.browser.list;
+        bool anySelected = false;
+        for (int r = 0; r < list.RowCount() && !anySelected; ++r)
+            anySelected = list.EntryOfRow(r)->selected != 0;
+        for (int r = number; r < list.RowCount(); ++r) {
+            const FileListEntry* e = list.EntryOfRow(r);
+            if ((anySelected && e->selected == 0) || ExtensionPart(e->name) == QLatin1String("lzh"))
+                continue;
+            return JoinPath(list.ListFolder, e->name);
+        }
+        return QString();
+    });
+    main->SetImageWindowOpener([images](const QString& path, const QString& label, int number, bool modal) {
+        return images->ShowImageWindow(path, label, number, modal);
+    });
     main->Load();
+    main->SetConversionOpener([&app, window](const QString& folder, const QStringList& names,
+                                  const QList<bool>& selected) {
+        const QStringList list = BuildConversionList(folder, names, selected,
+            [&app](const QString& path) { return IsPictureFile(path, app.settings.select.LHADisp); });
+        if (list.isEmpty())
+            return false;
+        OutForm form(app, list, window);
+        form.exec();
+        return true;
+    });
+    ConnectCatalog(app, *main);
     main->RestoreToolbar();
+    window->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, window] { RunListConditionSelection(app, *window); });
+    window->SetMenuCommand(QStringLiteral("mnuOList"), [&app, window] {
+        QStringList selected;
+        const QList<bool> rows = window->RowSelection();
+        const QStringList names = window->RowNames();
+        for (int i = 0; i < rows.size() && i < names.size(); ++i)
+            if (rows[i])
+                selected << QDir(window->ListFolder()).filePath(names[i]);
+        ShowCatalogOptions(app, selected, window);
+    });
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();
     main->PressViewButton();

@@ -1,12 +1,19 @@
+#include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
 #include "imaging/thumbnail.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "tools/conversion.h"
+#include "tools/convertjob.h"
+#include "catalog/thumbcache.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 
 #include <cstdio>
@@ -20,12 +27,24 @@ void usage(QTextStream& out)
            "\n"
            "Commands:\n"
            "  info FILE...            width, height, bits per pixel, format code and format name\n"
+           "  convert IN... -o DIR --format CODE [--subformat NAME] [--bits N] [--quality Q]\n"
+           "          [--stamp WxH] [--jobs N]\n"
+           "                          convert each IN into DIR, named by IN with the format's\n"
+           "                          extension, on all cores; one line per file. CODE is a format\n"
+           "                          code or a name of the conversion list (JFIF, TIF, PNG ...),\n"
+           "                          NAME a sub-format (4:2:2, LZW, G4 ...). Without --bits each\n"
+           "                          picture keeps its depth where the format allows it. Q from 2\n"
+           "                          (finest) to 255, default 20; --stamp adds a reduced picture\n"
            "  convert IN OUT --format CODE [--bits N] [--quality Q] [--stamp WxH]\n"
-           "                          save IN as OUT in the format of CODE; Q from 2 (finest)\n"
-           "                          to 255, default 20; --stamp adds a reduced picture (JPEG)\n"
+           "                          save IN as OUT\n"
            "  formats                 the writable format codes with their depths\n"
            "  thumbnail IN OUT [--box WxH]\n"
            "                          IN reduced into the box (default 92x68), saved as JPEG\n"
+           "  lha l ARCHIVE           list the members of an LHA archive\n"
+           "  lha x ARCHIVE DEST/ [MEMBER...]   extract (all, or the members named)\n"
+           "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
+           "  lha d ARCHIVE MEMBER...           delete members\n"
+           "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -64,11 +83,50 @@ int Formats(QTextStream& out)
     return 0;
 }
 
-int Convert(const QStringList& args, QTextStream& err)
+// The format of --format: a format code or an entry of the conversion window's list.
+bool ParseFormat(const QString& text, const QString& subformat, int* row, int* flavor, int* code)
+{
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    int oneBit = 0;
+    if (isNumber) {
+        if (!nubo::FindConversionCode(n, row, flavor, &oneBit))
+            return false;
+        *code = n;
+    } else {
+        *row = -1;
+        const QList<nubo::ConvFormat>& t = nubo::ConversionFormats();
+        for (int i = 0; i < t.size(); ++i)
+            if (t[i].entry.compare(text, Qt::CaseInsensitive) == 0)
+                *row = i;
+        if (*row < 0)
+            return false;
+        *flavor = 0;
+        *code = 0;
+    }
+    if (!subformat.isEmpty()) {
+        const QList<nubo::ConvFlavor>& fl = nubo::ConversionFormats()[*row].flavors;
+        *flavor = -1;
+        for (int k = 0; k < fl.size(); ++k)
+            if (fl[k].name.compare(subformat, Qt::CaseInsensitive) == 0)
+                *flavor = k;
+        if (*flavor < 0)
+            return false;
+        *code = fl[*flavor].code;
+    }
+    return true;
+}
+
+int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     QStringList files;
-    int format = -1, bits = 0, quality = 20;
+    QString formatText, subformat, outDir;
+    int bits = 0, quality = 20, jobs = 0;
+    bool qualityGiven = false;
     QSize stamp;
+    const QString usageLine = QStringLiteral(
+        "usage: convert IN... -o DIR --format CODE [--subformat NAME] [--bits N] [--quality Q] [--stamp WxH] "
+        "[--jobs N]\n       convert IN OUT --format CODE [--bits N] [--quality Q] [--stamp WxH]\n");
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto number = [&](int* v) {
@@ -77,9 +135,25 @@ int Convert(const QStringList& args, QTextStream& err)
                 *v = args[++i].toInt(&ok);
             return ok;
         };
+        auto text = [&](QString* v) {
+            if (i + 1 >= args.size())
+                return false;
+            *v = args[++i];
+            return !v->isEmpty();
+        };
         if (a == QLatin1String("--format")) {
-            if (!number(&format)) {
-                err << "nubo-cli convert: --format needs a format code (see: nubo-cli formats)\n";
+            if (!text(&formatText)) {
+                err << "nubo-cli convert: --format needs a format code or name (see: nubo-cli formats)\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--subformat")) {
+            if (!text(&subformat)) {
+                err << "nubo-cli convert: --subformat needs a name such as 4:2:2, LZW or G4\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            if (!text(&outDir)) {
+                err << "nubo-cli convert: -o needs a folder\n";
                 return 2;
             }
         } else if (a == QLatin1String("--bits")) {
@@ -87,11 +161,17 @@ int Convert(const QStringList& args, QTextStream& err)
                 err << "nubo-cli convert: --bits needs a number\n";
                 return 2;
             }
-        } else if (a == QLatin1String("--quality")) {
-            if (!number(&quality) || quality < 2 || quality > 255) {
-                err << "nubo-cli convert: --quality needs a number from 2 to 255\n";
+        } else if (a == QLatin1String("--jobs")) {
+            if (!number(&jobs) || jobs < 1) {
+                err << "nubo-cli convert: --jobs needs a number of threads\n";
                 return 2;
             }
+        } else if (a == QLatin1String("--quality")) {
+            if (!number(&quality)) {
+                err << "nubo-cli convert: --quality needs a number\n";
+                return 2;
+            }
+            qualityGiven = true;
         } else if (a == QLatin1String("--stamp")) {
             const QStringList wh = i + 1 < args.size() ? args[++i].split(QLatin1Char('x')) : QStringList();
             bool okw = false, okh = false;
@@ -101,42 +181,113 @@ int Convert(const QStringList& args, QTextStream& err)
                 err << "nubo-cli convert: --stamp needs WIDTHxHEIGHT\n";
                 return 2;
             }
-        } else if (a.startsWith(QLatin1String("--"))) {
+        } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             err << "nubo-cli convert: unknown option " << a << "\n";
             return 2;
         } else {
             files << a;
         }
     }
-    if (files.size() != 2 || format < 0) {
-        err << "nubo-cli convert: usage: convert IN OUT --format CODE [--bits N] [--quality Q] [--stamp WxH]\n";
+    int row = -1, flavor = 0, code = 0;
+    if (formatText.isEmpty() || files.isEmpty() || (outDir.isEmpty() && files.size() != 2)) {
+        err << "nubo-cli convert: " << usageLine;
         return 2;
     }
-    const QString in = files[0], outPath = files[1];
-    if (format == nubo::fmt::kGif) {
-        err << "nubo-cli convert: " << outPath << ": GIF files are not written\n";
-        return 1;
+    if (!ParseFormat(formatText, subformat, &row, &flavor, &code)) {
+        err << "nubo-cli convert: " << formatText << (subformat.isEmpty() ? QString() : " " + subformat)
+            << ": not a format of the conversion list (see: nubo-cli formats)\n";
+        return 2;
     }
-    nubo::ImageSurface s;
-    int rc = s.Load(in, 0, 0);
-    if (rc != 0) {
-        err << in << ": " << nubo::ImagingErrorMessage(rc) << "\n";
-        return 1;
+    const nubo::ConvFormat& f = nubo::ConversionFormats()[row];
+    if (bits != 0 && !f.depths.contains(bits)) {
+        err << "nubo-cli convert: " << f.entry << " is not written at " << bits << " bits per pixel\n";
+        return 2;
     }
-    if (bits == 0) {
-        bits = s.BitmapBits();
-        if (!nubo::SaveDepths(format).contains(bits))
-            bits = nubo::PresetDepth(format);
+    const auto [qlo, qhi] = nubo::QualityRange(row);
+    if (qualityGiven && f.quality != nubo::QualityKind::None && (quality < qlo || quality > qhi)) {
+        err << "nubo-cli convert: --quality needs a number from " << qlo << " to " << qhi << " for " << f.entry
+            << "\n";
+        return 2;
     }
-    if (stamp.isValid())
-        rc = s.SaveWithStamp(outPath, format, bits, quality, stamp.width(), stamp.height(), 24);
-    else
-        rc = s.Save(outPath, format, bits, quality);
-    if (rc != 0) {
-        err << outPath << ": " << nubo::ImagingErrorMessage(rc) << "\n";
-        return 1;
+    nubo::ConvJobSpec spec;
+    spec.choices.formatIndex = row;
+    spec.choices.flavorIndex = flavor;
+    spec.choices.bits = bits;
+    spec.choices.customQuality = quality;
+    spec.choices.stampTicked = stamp.isValid();
+    spec.perPictureBits = bits == 0;
+    spec.stampSize = stamp;
+    if (stamp.isValid() && !f.saveStamp) {
+        err << "nubo-cli convert: --stamp is for JFIF pictures only\n";
+        return 2;
     }
-    return 0;
+    auto bitsFor = [&](const nubo::ImageSurface& s) {
+        return bits != 0 ? bits : nubo::DepthForPicture(row, s.BitmapBits());
+    };
+
+    if (outDir.isEmpty()) { // IN OUT
+        const QString in = files[0], outPath = files[1];
+        nubo::ImageSurface s;
+        int rc = s.Load(in, 0, 0);
+        if (rc != 0) {
+            err << in << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+            return 1;
+        }
+        nubo::ConvChoices c = spec.choices;
+        c.bits = bitsFor(s);
+        nubo::SaveParams p = nubo::TakeSaveParams(c);
+        if (code != 0)
+            p.format = code;
+        if (stamp.isValid())
+            rc = s.SaveWithStamp(outPath, p.format, p.bits, p.quality, stamp.width(), stamp.height(), 24);
+        else
+            rc = s.Save(outPath, p.format, p.bits, p.quality);
+        if (rc != 0) {
+            err << outPath << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    if (!QFileInfo(outDir).isDir()) {
+        err << "nubo-cli convert: " << outDir << ": no such folder\n";
+        return 2;
+    }
+    spec.outputFolder = outDir;
+    // Two inputs that would share one output name: the later ones are refused, never raced.
+    QStringList sources;
+    QHash<QString, QString> taken;
+    int failed = 0;
+    for (const QString& in : files) {
+        const QString target
+            = nubo::JoinPath(outDir, nubo::FileNamePart(nubo::SerialTarget(in, f.extension, false)));
+        if (taken.contains(target)) {
+            err << in << ": " << target << " is also the output of " << taken.value(target) << "\n";
+            ++failed;
+            continue;
+        }
+        taken.insert(target, in);
+        sources << in;
+    }
+    nubo::ConversionRunner runner;
+    QObject::connect(&runner, &nubo::ConversionRunner::itemDone, &runner, [&](const nubo::ConvItemResult& r) {
+        if (r.loadError != 0)
+            err << r.source << ": " << nubo::ImagingErrorMessage(r.loadError) << "\n";
+        else if (r.saveError != 0)
+            err << r.source << ": " << r.target << ": "
+                << (r.saveError >= 20000 ? nubo::ImagingErrorMessage(r.saveError)
+                                         : nubo::ErrorDescription(r.saveError))
+                << "\n";
+        else
+            out << r.source << " -> " << r.target << "\n";
+        if (r.trashError != 0)
+            err << r.target << ": the old version could not be moved to the trash\n";
+        out.flush();
+        err.flush();
+    });
+    runner.Start(sources, spec, jobs);
+    runner.Wait();
+    return failed + runner.Failed() > 0 ? 1 : 0;
 }
 
 int Thumbnail(const QStringList& args, QTextStream& err)
@@ -155,8 +306,13 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         err << "nubo-cli thumbnail: usage: thumbnail IN OUT [--box WxH]\n";
         return 2;
     }
+    // The catalog's sizing: the bound side fills the box, the other is rounded to the nearest
+    // pixel (halves to even).
     QImage t;
-    int rc = nubo::MakeThumbnail(files[0], box, &t);
+    QSize full;
+    int notice = 0;
+    int rc = nubo::LoadReducedPicture(
+        files[0], [&](QSize s) { return nubo::ThumbnailSize(s, 15, 15, box * 15); }, &t, &full, &notice);
     if (rc == 0) {
         nubo::ImageSurface s;
         s.SetImage(t, 24);
@@ -166,6 +322,19 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";
         return 1;
     }
+    return 0;
+}
+
+int Lha(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString output;
+    const int rc = nubo::lha::Unlha(args, &output);
+    if (rc != 0) {
+        err << "nubo-cli lha: " << output << "\n";
+        return 1;
+    }
+    if (!output.isEmpty())
+        out << QString(output).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return 0;
 }
 
@@ -195,9 +364,11 @@ int main(int argc, char** argv)
     if (cmd == QLatin1String("info"))
         return Info(args.mid(1), out, err);
     if (cmd == QLatin1String("convert"))
-        return Convert(args.mid(1), err);
+        return Convert(args.mid(1), out, err);
     if (cmd == QLatin1String("thumbnail"))
         return Thumbnail(args.mid(1), err);
+    if (cmd == QLatin1String("lha"))
+        return Lha(args.mid(1), out, err);
     if (cmd == QLatin1String("formats"))
         return Formats(out);
     err << "nubo-cli: unknown command: " << cmd << "\n";

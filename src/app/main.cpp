@@ -6,16 +6,24 @@
 #include "imaging/backends.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nubo"));
     QApplication::setApplicationVersion(QStringLiteral(NUBO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("nubo"));
+    QIcon icon = QIcon::fromTheme(QStringLiteral("nubo"));
+    if (icon.isNull()) {
+        for (const char* size : { "32", "64", "256" })
+            icon.addFile(QStringLiteral(":/nubo/nubo-%1.png").arg(QLatin1String(size)));
+    }
+    QApplication::setWindowIcon(icon);
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    const QString commandLine = args.join(QLatin1Char(' '));
+    const QString commandLine = nubo::CommandLineFromArguments(args);
 
     nubo::QtPrompter prompter;
     if (!nubo::ImagingBackendsReady()) {

@@ -21,6 +21,8 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
 // Turns the selected rows (every row when none or all are selected) into CatalogList and
 // DisplayOrder. Archives are left out until the archiver is in. Returns the entries made.
 int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress);
+// The same over the program's shared list (what the main list's owner works on).
+int BuildCatalogList(AppContext& app, ListProgressHost* progress);
 // Refreshes the chosen fields of an existing CatalogList from the main list's selection.
 void UpdateCatalogChoice(FileListState& list, CatalogListState& cat);
 // DisplayOrder from the chosen entries (every entry when allFiles).
@@ -33,5 +35,6 @@ struct PrepareResult {
 };
 // The catalog opening's hand-over: the reduced-JPEG question, then build or refresh.
 PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress);
+PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress);
 
 } // namespace nubo

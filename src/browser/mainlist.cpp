@@ -7,14 +7,27 @@
 namespace nubo {
 
 MainList::MainList(QObject* parent)
+    : MainList(*new BrowserState, parent)
+{
+    own_.reset(&state_);
+}
+
+MainList::MainList(BrowserState& shared, QObject* parent)
     : QObject(parent)
+    , state_(shared)
+    , list_(shared.list)
     , model_(new FileListModel(list_, this))
     , selection_(new QItemSelectionModel(model_, this))
 {
     connect(selection_, &QItemSelectionModel::selectionChanged, this, &MainList::followSelection);
 }
 
-MainList::~MainList() = default;
+MainList::~MainList()
+{
+    // Before the rows they read go with a list of our own.
+    delete selection_;
+    delete model_;
+}
 
 bool MainList::IsRowSelected(int row) const
 {
@@ -144,7 +157,7 @@ void MainList::ListFolder(const QString& folder, bool details, int progressThres
     ListProgressHost* progress)
 {
     model_->BeginReset();
-    BuildFileListEntries(list_, mask_, folder, details, progressThreshold, startingUp, progress);
+    BuildFileListEntries(list_, state_.mask, folder, details, progressThreshold, startingUp, progress);
     list_.SelectedCount = 0;
     model_->EndReset();
     Q_EMIT FolderListed();

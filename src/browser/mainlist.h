@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class QItemSelection;
 class QItemSelectionModel;
@@ -20,17 +21,20 @@ class FileListModel;
 class MainList : public QObject {
     Q_OBJECT
 public:
+    // An owner of a list of its own.
     explicit MainList(QObject* parent = nullptr);
+    // The owner of the list the other windows read (the program's).
+    explicit MainList(BrowserState& shared, QObject* parent = nullptr);
     ~MainList() override;
 
     const FileListState& State() const { return list_; }
     // For the engines that fill or read entries; rows and selection change only through here.
     FileListState& State() { return list_; }
-    MaskState& Mask() { return mask_; }
-    const MaskState& Mask() const { return mask_; }
+    MaskState& Mask() { return state_.mask; }
+    const MaskState& Mask() const { return state_.mask; }
     // The pictures handed to the catalog from this list.
-    CatalogListState& Catalog() { return catalog_; }
-    const CatalogListState& Catalog() const { return catalog_; }
+    CatalogListState& Catalog() { return state_.catalog; }
+    const CatalogListState& Catalog() const { return state_.catalog; }
 
     FileListModel* Model() const { return model_; }
     QItemSelectionModel* Selection() const { return selection_; }
@@ -72,9 +76,9 @@ private:
     void applyEntrySelection();
     void changeRows(const QList<int>& rows, bool selected);
 
-    FileListState list_;
-    MaskState mask_;
-    CatalogListState catalog_;
+    std::unique_ptr<BrowserState> own_;
+    BrowserState& state_;
+    FileListState& list_;
     FileListModel* model_ = nullptr;
     QItemSelectionModel* selection_ = nullptr;
 };

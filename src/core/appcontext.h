@@ -49,6 +49,7 @@ public:
     MainSettings settings;
     OperationState ops;
     TypeTables types;
+    BrowserState browser;
     ImagingState imaging;
 
     // Re-reads every loader key of the settings file.

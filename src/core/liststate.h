@@ -93,4 +93,11 @@ struct CatalogListState {
     bool SaveStampKept = false;
 };
 
+// Everything the folder browser shares with the other windows.
+struct BrowserState {
+    FileListState list;
+    MaskState mask;
+    CatalogListState catalog;
+};
+
 } // namespace nubo

@@ -150,24 +150,4 @@ int TwipsToPixels(int twips)
     return RoundEven(twips / TwipsPerPixelX());
 }
 
-int TwipsToPixelsX(int twips)
-{
-    return RoundEven(twips / TwipsPerPixelX());
-}
-
-int TwipsToPixelsY(int twips)
-{
-    return RoundEven(twips / TwipsPerPixelY());
-}
-
-int PixelsToTwipsX(int pixels)
-{
-    return RoundEven(pixels * TwipsPerPixelX());
-}
-
-int PixelsToTwipsY(int pixels)
-{
-    return RoundEven(pixels * TwipsPerPixelY());
-}
-
 } // namespace nubo

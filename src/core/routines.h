@@ -31,11 +31,6 @@ double TwipsPerPixelY();
 int RoundEven(double v);
 // Screen twips (horizontal) to pixels, rounded halves to even.
 int TwipsToPixels(int twips);
-// Screen twips to pixels and back, horizontally (X) and vertically (Y).
-int TwipsToPixelsX(int twips);
-int TwipsToPixelsY(int twips);
-int PixelsToTwipsX(int pixels);
-int PixelsToTwipsY(int pixels);
 
 // Splits at TABs when the text has any, else at commas outside double quotes; quotes removed.
 QStringList SplitFields(const QString& text);

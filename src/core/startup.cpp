@@ -35,6 +35,13 @@ QString ResolveProgramDir(const QString& executableDir)
     return dir;
 }
 
+QString CommandLineFromArguments(const QStringList& arguments)
+{
+    if (arguments.size() > 1 && QFileInfo(arguments.first()).isFile())
+        return arguments.first();
+    return arguments.join(QLatin1Char(' '));
+}
+
 CoreState MakeCoreState(const QString& programDir, const QString& commandLine)
 {
     CoreState c;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace nubo {
@@ -10,6 +11,10 @@ struct PicEnvSettings;
 
 // NUBO_HOME when set; else the executable's folder when writable; else $XDG_DATA_HOME/nubo.
 QString ResolveProgramDir(const QString& executableDir);
+// The command line as one text from the program's arguments. A file manager passes every
+// chosen file as an argument of its own: the first, when it names an existing file, is the
+// picture to open; otherwise the arguments are joined as a typed command line would be.
+QString CommandLineFromArguments(const QStringList& arguments);
 // Fills the folders and file paths of the core state for a program folder and command line.
 CoreState MakeCoreState(const QString& programDir, const QString& commandLine);
 

@@ -38,6 +38,28 @@ private Q_SLOTS:
         QCOMPARE(c.WindowsDir, QDir::homePath());
     }
 
+    void commandLineFromArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        const QString pic = test::Home() + "/a b.jpg";
+        const QString other = test::Home() + "/c.png";
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("trace") << QStringList { "C" } << "C";
+        QTest::newRow("one file with a blank") << QStringList { pic } << pic;
+        QTest::newRow("files from a file manager") << QStringList { pic, other } << pic;
+        QTest::newRow("words of an unquoted path") << QStringList { test::Home() + "/a", "b.jpg" } << pic;
+    }
+    void commandLineFromArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        for (const char* name : { "/a b.jpg", "/c.png" }) {
+            QFile f(home + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(CommandLineFromArguments(arguments), expected);
+    }
     void chooseStartFolder_data()
     {
         QTest::addColumn<bool>("chk");

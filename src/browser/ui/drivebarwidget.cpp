@@ -1,6 +1,7 @@
 #include "browser/ui/drivebarwidget.h"
 
 #include "core/routines.h"
+#include "core/ui/dialogbase.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/ui/dialogbase.h"
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
@@ -302,6 +303,7 @@ void DrvView::relayout()
     // Columns as the layout divides the width, widened to the longest name listed.
     const int colWidth = std::clamp(std::max(listPx / std::max(1, l.listColumns), nameColumnPx_), 40, std::max(40, listPx));
     list0_->setGridSize(QSize(colWidth, pxY(15 * 15)));
+    applyColumns();
     statusBar_->setGeometry(0, central_->height() - statusPx, central_->width(), statusPx);
     int x = 0;
     for (int i = 0; i < 5; ++i) {
@@ -318,19 +320,26 @@ void DrvView::fitColumns()
     const QFontMetrics fm(list0_->font());
     const FileListState& list = rows_.State();
     int widest = 0;
-    for (int r = 0; r < list.RowCount(); ++r)
-        widest = std::max(widest, fm.horizontalAdvance(ListRowText(*list.EntryOfRow(r))));
+    int widestSize = fm.horizontalAdvance(QStringLiteral("0000000"));
+    for (int r = 0; r < list.RowCount(); ++r) {
+        const FileListEntry* e = list.EntryOfRow(r);
+        widest = std::max(widest, fm.horizontalAdvance(ListRowText(*e)));
+        widestSize = std::max(widestSize, fm.horizontalAdvance(QString::number(e->size)));
+    }
     nameColumnPx_ = widest + 2 * fm.averageCharWidth() + 8;
-    QHeaderView* header = list1_->header();
-    const int dateWidth = fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 16;
-    int sizeWidth = fm.horizontalAdvance(QStringLiteral("0000000")) + 16;
-    for (int r = 0; r < list.RowCount(); ++r)
-        sizeWidth = std::max(sizeWidth, fm.horizontalAdvance(QString::number(list.EntryOfRow(r)->size)) + 16);
-    const int room = std::max(list1_->viewport()->width(), width() / 2) - dateWidth - sizeWidth;
-    header->resizeSection(0, std::clamp(widest + 24, 120, std::max(120, room)));
-    header->resizeSection(1, dateWidth);
-    header->resizeSection(2, sizeWidth);
+    sizeColumnPx_ = widestSize + 16;
     relayout();
+}
+
+void DrvView::applyColumns()
+{
+    const QFontMetrics fm(list0_->font());
+    const int dateWidth = fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 16;
+    const int room = list1_->viewport()->width() - dateWidth - sizeColumnPx_;
+    QHeaderView* header = list1_->header();
+    header->resizeSection(0, std::clamp(nameColumnPx_ + 16, 120, std::max(120, room)));
+    header->resizeSection(1, dateWidth);
+    header->resizeSection(2, sizeColumnPx_);
 }
 
 void DrvView::applyGeometry()

@@ -97,9 +97,17 @@ public:
     // Opens the image window on one picture; returns the key that closed it when modal.
     using ImageWindowOpener = std::function<int(const QString& path, const QString& label, int number, bool modal)>;
     void SetImageWindowOpener(ImageWindowOpener f);
-    // Opens the catalog once its list is ready (the window half of the catalog opening).
-    using CatalogOpener = std::function<void()>;
+    // The window half of the catalog opening. With showOnly, shows a loaded catalog again and
+    // returns true, or returns false when none is loaded; otherwise opens it on the list just built.
+    using CatalogOpener = std::function<bool(bool showOnly)>;
     void SetCatalogOpener(CatalogOpener f);
+    // Opens the conversion window on the selected rows of a folder; true when it was opened
+    // (the list is rebuilt afterwards).
+    using ConversionOpener
+        = std::function<bool(const QString& folder, const QStringList& names, const QList<bool>& selected)>;
+    void SetConversionOpener(ConversionOpener f);
+    // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
+    void SetMenuCommand(const QString& name, std::function<void()> f);
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
@@ -135,6 +143,7 @@ private:
     void saveSettings();
     void relayout();
     void fitColumns();
+    void applyColumns();
     void setTreePath(const QString& path);
     void selectTreeItem(const QString& path);
     void mirrorMenus();
@@ -168,6 +177,7 @@ private:
     QWidget* treeHandle_ = nullptr;
     int treeWidthPx_ = 0; // 0 until the user drags the handle: the tree takes a third
     int nameColumnPx_ = 0; // the longest listed name
+    int sizeColumnPx_ = 0; // the longest listed size
     QFileSystemModel* dirModel_ = nullptr;
     QString treePath_;
     QElapsedTimer treeShown_; // since the folder was last put in the tree by the program
@@ -180,6 +190,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
+    ConversionOpener conversionOpener_;
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;

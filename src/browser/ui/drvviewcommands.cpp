@@ -137,6 +137,9 @@ void DrvView::picViewDisplay()
     rows_.State().CurrentFolder = rows_.State().ListFolder;
     if (!catalogOpener_)
         return;
+    // A loaded catalog whose list did not change is only shown again.
+    if (!rows_.State().ListRebuilt && !rows_.State().SelectionChanged && catalogOpener_(true))
+        return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
     if (!app_.settings.select.NOCHKView) {
@@ -146,7 +149,7 @@ void DrvView::picViewDisplay()
         if (r.cancelled)
             return;
     }
-    catalogOpener_();
+    catalogOpener_(false);
     rows_.State().ListRebuilt = false;
     rows_.State().SelectionChanged = false;
 }
@@ -176,6 +179,21 @@ void DrvView::SetImageWindowOpener(ImageWindowOpener f)
     imageOpener_ = std::move(f);
     act(MainAction::FView)->setEnabled(bool(imageOpener_));
     applyToolbar();
+}
+
+void DrvView::SetConversionOpener(ConversionOpener f)
+{
+    conversionOpener_ = std::move(f);
+    applyToolbar();
+}
+
+void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
+{
+    QAction* a = actions_->Find(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
+    a->setEnabled(true);
 }
 
 void DrvView::SetCatalogOpener(CatalogOpener f)

@@ -106,10 +106,13 @@ void DrvView::buildMenus()
     on(A::FRename, [this] { commands_->RenameCommand(); });
     on(A::FMake, [this] { commands_->MakeFolderCommand(); });
     on(A::SFile, [this] { commands_->OpenSearchDlg(); });
+    on(A::FConv, [this] {
+        if (conversionOpener_ && conversionOpener_(rows_.State().ListFolder, RowNames(), RowSelection()))
+            BuildFileList();
+    });
 
     // Commands of windows still to come: present, named, and disabled until they arrive.
-    for (A a : { A::FAttr, A::FMelt, A::FFreeze, A::FConv, A::FPrint, A::FAlbum, A::FBrowser, A::FEnv, A::SBMP,
-             A::OList })
+    for (A a : { A::FAttr, A::FMelt, A::FFreeze, A::FPrint, A::FAlbum, A::FBrowser, A::FEnv, A::SBMP, A::OList })
         act(a)->setEnabled(false);
 }
 
@@ -141,6 +144,8 @@ bool DrvView::available(const QString& key) const
         return bool(catalogOpener_);
     if (key == QLatin1String("View"))
         return bool(imageOpener_);
+    if (key == QLatin1String("Conv"))
+        return bool(conversionOpener_);
     static const QStringList ready = { "Delete", "Copy", "Move", "Rename", "Make", "Sort", "Flist", "Detail", "Lately",
         "Select", "Release", "Find" };
     return ready.contains(key);

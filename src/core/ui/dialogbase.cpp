@@ -15,6 +15,26 @@ std::function<int(QDialog&)>& modalRunner()
 }
 } // namespace
 
+int TwipsToPixelsX(int twips)
+{
+    return RoundEven(twips / TwipsPerPixelX());
+}
+
+int TwipsToPixelsY(int twips)
+{
+    return RoundEven(twips / TwipsPerPixelY());
+}
+
+int PixelsToTwipsX(int pixels)
+{
+    return RoundEven(pixels * TwipsPerPixelX());
+}
+
+int PixelsToTwipsY(int pixels)
+{
+    return RoundEven(pixels * TwipsPerPixelY());
+}
+
 int RunModalDialog(QDialog& dialog)
 {
     if (const auto& runner = modalRunner())

@@ -4,6 +4,12 @@
 
 namespace nubo {
 
+// Screen twips to pixels and back, horizontally (X) and vertically (Y), halves to even.
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+int PixelsToTwipsX(int pixels);
+int PixelsToTwipsY(int pixels);
+
 // Runs a dialog modally and returns its result: exec(), unless a runner was set.
 int RunModalDialog(QDialog& dialog);
 // Replaces exec() for every modal dialog while it lives (tests work the dialogs through it).

@@ -1,0 +1,274 @@
+#include "catalog/slideshow.h"
+
+#include "core/inistore.h"
+
+#include <cmath>
+
+namespace nubo {
+
+namespace {
+const QString kSection = QStringLiteral("SlideOption");
+int whole(double v) { return int(std::nearbyint(v)); }
+} // namespace
+
+SlideShowOptions ReadSlideOptions(const IniStore& ini)
+{
+    SlideShowOptions o;
+    SlideOptions& b = o.base;
+    auto on = [&](const char* key, bool def) { return ini.ReadIniInt(kSection, QLatin1String(key), def) != 0; };
+    auto num = [&](const char* key, int def) { return ini.ReadIniLong(kSection, QLatin1String(key), def); };
+    b.Slidechk = on("Slidechk", false);
+    b.FlameChk1 = on("FlameChk1", false);
+    b.FlameChk2 = on("FlameChk2", false);
+    b.FlameChk3 = on("FlameChk3", true);
+    b.FlameSize = qBound(0, int(num("FlameSize", 1)), 3);
+    b.FlameTime = qBound(0, int(num("FlameTime", 3)), 60);
+    b.SlideSelect = qBound(0, int(num("SlideSelect", 2)), 2);
+    o.ScreenLeft = num("ScreenLeft", 1170);
+    o.ScreenTop = num("ScreenTop", 3495);
+    o.ScreenWidth = num("ScreenWidth", 5670);
+    o.ScreenHeight = num("ScreenHeight", 5085);
+    return o;
+}
+
+bool WriteSlideOptions(IniStore& ini, const SlideShowOptions& o)
+{
+    const SlideOptions& b = o.base;
+    ini.BeginBatch();
+    auto put = [&](const char* key, int v) { ini.WriteIniString(kSection, QLatin1String(key), QString::number(v)); };
+    put("Slidechk", b.Slidechk);
+    put("FlameChk1", b.FlameChk1);
+    put("FlameChk2", b.FlameChk2);
+    put("FlameChk3", b.FlameChk3);
+    put("FlameSize", b.FlameSize);
+    put("FlameTime", b.FlameTime);
+    put("SlideSelect", b.SlideSelect);
+    put("ScreenWidth", o.ScreenWidth);
+    put("ScreenHeight", o.ScreenHeight);
+    return ini.EndBatch();
+}
+
+bool WriteSlideArea(IniStore& ini, const QRect& t)
+{
+    ini.BeginBatch();
+    ini.WriteIniString(kSection, QStringLiteral("ScreenLeft"), QString::number(t.left()));
+    ini.WriteIniString(kSection, QStringLiteral("ScreenTop"), QString::number(t.top()));
+    ini.WriteIniString(kSection, QStringLiteral("ScreenWidth"), QString::number(t.width()));
+    ini.WriteIniString(kSection, QStringLiteral("ScreenHeight"), QString::number(t.height()));
+    return ini.EndBatch();
+}
+
+QRect SlidePictureRect(int sizeRule, QSize client, QSize picture)
+{
+    int w = picture.width(), h = picture.height();
+    const int cw = client.width(), ch = client.height();
+    const bool larger = w > cw || h > ch;
+    if (w > 0 && h > 0 && (sizeRule == 3 || (sizeRule == 2 && larger))) {
+        const double x = double(h) * cw / w;
+        if (ch > x) {
+            h = whole(x);
+            w = cw;
+        } else {
+            w = whole(double(picture.width()) * ch / picture.height());
+            h = ch;
+        }
+    }
+    return QRect((cw - w) / 2, (ch - h) / 2, w, h);
+}
+
+std::optional<QRect> SlideWindowArea(const SlideShowOptions& o)
+{
+    switch (o.base.FlameSize) {
+    case 1:
+        return std::nullopt;
+    case 2:
+    case 3:
+        return QRect(o.ScreenLeft, o.ScreenTop, o.ScreenWidth, o.ScreenHeight);
+    default:
+        return QRect(1170, 3495, 5670, 5085);
+    }
+}
+
+SlideShow::SlideShow(
+    QList<SlidePicture> pictures, SlideOptions options, int startPosition, SlidePaging paging, SlideClock& clock)
+    : pictures_(std::move(pictures)), o_(options), start_(startPosition), paging_(paging), clock_(clock)
+{
+    marks_.fill(false, pictures_.size() + 1);
+}
+
+const SlidePicture* SlideShow::Picture(int position) const
+{
+    return position >= 1 && position <= pictures_.size() ? &pictures_[position - 1] : nullptr;
+}
+
+bool SlideShow::selectedAt(int position) const
+{
+    const SlidePicture* p = Picture(position);
+    return p && p->selected;
+}
+
+void SlideShow::RestartTimer()
+{
+    clock_.Stop();
+    if (o_.FlameChk3 && o_.FlameTime > 0)
+        clock_.Start(o_.FlameTime * 1000);
+}
+
+void SlideShow::SetOptions(const SlideOptions& options)
+{
+    o_ = options;
+    RestartTimer();
+}
+
+void SlideShow::display()
+{
+    if (show)
+        show(position_);
+}
+
+void SlideShow::Start()
+{
+    position_ = start_ > 0 ? start_ - 1 : 0;
+    RestartTimer();
+    Forward();
+}
+
+void SlideShow::Forward()
+{
+    backwards_ = false;
+    int p = position_ + 1;
+    if (o_.SlideSelect == 0)
+        while (p <= LastPosition() && !selectedAt(p))
+            ++p;
+    if (p > LastPosition()) {
+        position_ = LastPosition();
+        return;
+    }
+    position_ = p;
+    clock_.Stop();
+    display();
+    RestartTimer();
+}
+
+void SlideShow::Back()
+{
+    backwards_ = true;
+    int p = qMax(1, position_ - 1);
+    if (o_.SlideSelect == 0) {
+        int q = p;
+        while (q >= 1 && !selectedAt(q))
+            --q;
+        p = q >= 1 ? q : position_;
+    }
+    position_ = qMax(1, p);
+    clock_.Stop();
+    display();
+    RestartTimer();
+}
+
+void SlideShow::Key(SlideKey key)
+{
+    switch (key) {
+    case SlideKey::Tab:
+    case SlideKey::ShiftTab:
+        if (position_ >= 0 && position_ < marks_.size())
+            marks_[position_] = key == SlideKey::Tab;
+        break;
+    case SlideKey::Control:
+        if (openOptions)
+            openOptions();
+        break;
+    case SlideKey::Escape:
+        if (close)
+            close();
+        break;
+    case SlideKey::Space:
+        if (o_.FlameChk1)
+            Forward();
+        if (o_.FlameChk3) {
+            if (clock_.Active())
+                clock_.Stop();
+            else
+                RestartTimer();
+        }
+        break;
+    case SlideKey::Left:
+    case SlideKey::Up:
+        Back();
+        break;
+    case SlideKey::Right:
+    case SlideKey::Down:
+        Forward();
+        break;
+    case SlideKey::PageUp:
+    case SlideKey::PageDown: {
+        // The first picture of the next (PageUp) or previous (PageDown) catalog page.
+        if (paging_.cellsPerPage <= 0)
+            break;
+        if (key == SlideKey::PageUp)
+            paging_.page = qMin(paging_.page + 1, qMax(1, paging_.lastPage));
+        else
+            paging_.page = qMax(1, paging_.page - 1);
+        position_ = qMax(0, qMin(paging_.cellsPerPage * (paging_.page - 1), LastPosition() - 1));
+        Forward();
+        break;
+    }
+    case SlideKey::Other:
+        break;
+    }
+}
+
+void SlideShow::TimerTick()
+{
+    // The show ends when the timer would step past either end.
+    if (backwards_) {
+        if (position_ > 1)
+            Back();
+        else if (close)
+            close();
+    } else {
+        if (position_ < LastPosition())
+            Forward();
+        else if (close)
+            close();
+    }
+}
+
+void SlideShow::ClickOnPicture(SlideButton button)
+{
+    if (button == SlideButton::Right) {
+        if (start_ > 0)
+            Back();
+    } else if (o_.FlameChk2) {
+        Forward();
+    }
+}
+
+void SlideShow::ClickOutside(SlideButton button)
+{
+    if (button != SlideButton::Right) {
+        if (close)
+            close();
+        return;
+    }
+    clock_.Stop();
+    if (openOptions)
+        openOptions();
+}
+
+void SlideShow::DoubleClickOnPicture()
+{
+    if (close)
+        close();
+}
+
+QList<int> SlideShow::MarkedPositions() const
+{
+    QList<int> out;
+    for (int i = 1; i < marks_.size(); ++i)
+        if (marks_[i])
+            out << i;
+    return out;
+}
+
+} // namespace nubo

@@ -1,0 +1,302 @@
+#include "catalog/thumbcache.h"
+
+#include "fileops/fileengine.h"
+#include "core/liststate.h"
+#include "core/appcontext.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/routines.h"
+#include "imaging/fileinfo.h"
+#include "imaging/formatnames.h"
+#include "imaging/imagingerrors.h"
+#include "imaging/jpegio.h"
+#include "imaging/picturecodec.h"
+#include "imaging/stamp.h"
+#include "imaging/surface.h"
+#include "imaging/loadpicture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace nubo {
+
+namespace {
+
+const QColor kPlaceholder(192, 192, 192);
+
+QImage placeholder(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(kPlaceholder);
+    return img;
+}
+
+// Modification time in nanoseconds, or -1 when the file cannot be read.
+qint64 modifiedNs(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+QImage reduceTo(const QImage& img, QSize size)
+{
+    if (img.size() == size)
+        return img;
+    QImage src = img;
+    if (src.format() == QImage::Format_Indexed8 || src.format() == QImage::Format_Mono
+        || src.format() == QImage::Format_MonoLSB)
+        src = src.convertToFormat(QImage::Format_RGB32);
+    return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool isJpegKind(int format)
+{
+    return format == fmt::kJpeg || format == fmt::kCmpSave || format == fmt::kJpeg411 || format == fmt::kJpeg422;
+}
+
+} // namespace
+
+ThumbnailOptions ThumbnailOptions::From(const AppContext& app)
+{
+    ThumbnailOptions o;
+    const SelectOptions& s = app.settings.select;
+    o.cacheDir = app.settings.env.CacheDir;
+    o.cache = s.Cache;
+    o.saveStamp = s.SaveStamp;
+    o.stampFactor = s.StampFactor;
+    o.saveBits = s.SaveBits;
+    o.twipsX = TwipsPerPixelX();
+    o.twipsY = TwipsPerPixelY();
+    return o;
+}
+
+ThumbnailRequest ThumbnailRequest::Of(const AppContext& app, const QString& folder, const CatalogEntry& e, int skipCache)
+{
+    ThumbnailRequest r;
+    r.folder = folder;
+    r.name = e.name.trimmed();
+    r.archiveName = e.archiveName.trimmed();
+    if (!r.archiveName.isEmpty())
+        r.memberSuffix = app.types.TypeSuffix(r.name, 1);
+    r.stamped = e.stampSaved != 0;
+    r.skipCache = skipCache;
+    return r;
+}
+
+QString ThumbnailRequest::PicturePath() const
+{
+    return JoinPath(folder, name);
+}
+
+QSize ThumbnailSize(QSize picture, double twipsX, double twipsY, QSize areaTw)
+{
+    const double w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || twipsX <= 0 || twipsY <= 0)
+        return QSize();
+    const double aw = areaTw.width(), ah = areaTw.height();
+    if (!(h * twipsY > ah || w * twipsX > aw))
+        return picture;
+    double newW = 0, newH = 0;
+    const double d = aw * h / w;
+    if (ah > d) {
+        newW = aw;
+        newH = RoundEven(d);
+    } else {
+        newH = ah;
+        newW = RoundEven(ah * w / h);
+    }
+    return QSize(qMax(1, RoundEven(newW / twipsX)), qMax(1, RoundEven(newH / twipsY)));
+}
+
+QString CatalogCacheFile(const ThumbnailOptions& o, const ThumbnailRequest& r)
+{
+    if (o.cacheDir.trimmed().isEmpty() || r.name.isEmpty())
+        return QString();
+    if (r.archiveName.isEmpty())
+        return CacheFilePath(o.cacheDir, r.PicturePath());
+    return CacheFilePath(o.cacheDir, JoinPath(JoinPath(r.folder, r.archiveName), r.name), r.memberSuffix);
+}
+
+int LoadReducedPicture(
+    const QString& path, const std::function<QSize(QSize)>& target, QImage* out, QSize* fullSize, int* notice)
+{
+    *out = QImage();
+    PictureInfo info;
+    int rc = GetFileInfo(path, &info);
+    if (rc != 0) {
+        // Icons and MAG pictures are shown even when their content is not recognised.
+        const QString ext = ExtensionPart(path);
+        QImage img;
+        if (ext == QLatin1String("ico")) {
+            QImageReader reader(path, "ico");
+            img = reader.read();
+            if (img.isNull())
+                return imgerr::kRead;
+        } else if (ext == QLatin1String("mag")) {
+            PictureInfo mag;
+            mag.format = fmt::kMag;
+            if (DecodePictureFile(path, mag, &img) != 0)
+                return rc;
+        } else {
+            return rc;
+        }
+        *fullSize = img.size();
+        *out = reduceTo(img, target(img.size()));
+        return 0;
+    }
+    *fullSize = QSize(info.width, info.height);
+    const QSize t = target(*fullSize);
+    if (t.isEmpty())
+        return imgerr::kBadSize;
+    QImage img;
+    switch (info.format) {
+    case fmt::kJpeg:
+        rc = DecodeJpegFile(path, info.offset, t, &img);
+        if (ExtensionPart(path) == QLatin1String("gif"))
+            *notice = 1;
+        break;
+    case fmt::kGif:
+        *notice = 1;
+        *out = placeholder(t);
+        return 0;
+    case fmt::kPsd:
+        if (HasPsdTransparency(path) > 0) {
+            *notice = 2;
+            *out = placeholder(t);
+            return 0;
+        }
+        [[fallthrough]];
+    default:
+        if (info.bits <= 0) {
+            *out = placeholder(t);
+            return 0;
+        }
+        rc = DecodePictureFile(path, info, &img);
+        break;
+    }
+    *out = rc == 0 && !img.isNull() ? reduceTo(img, t) : placeholder(t);
+    return rc;
+}
+
+void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r, QSize fullSize, QImage& picture,
+    ThumbnailResult& result)
+{
+    if (picture.isNull())
+        return;
+    const QSize t = ThumbnailSize(fullSize.isValid() ? fullSize : picture.size(), o.twipsX, o.twipsY);
+    if (t.isValid() && t != fullSize) {
+        if (o.saveStamp && r.archiveName.isEmpty()) {
+            int err = 0;
+            if (StampSaveProc(r.PicturePath(), t.width(), t.height(), &err))
+                result.stampSaved = true;
+            else if (err != 0 && err != ErrCancelled)
+                result.stampError = err;
+        }
+        picture = reduceTo(picture, t);
+    }
+    if (!o.cache)
+        return;
+    const QString file = CatalogCacheFile(o, r);
+    if (file.isEmpty() || MakeFolderPath(DirectoryPart(file)) != 0)
+        return; // no cache folder: the thumbnail is simply not kept
+    ImageSurface s;
+    s.SetImage(picture);
+    s.Save(file, fmt::kJpeg, o.CacheBits(), o.stampFactor); // written whole or not at all
+}
+
+ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
+{
+    ThumbnailResult result;
+    if (!r.archiveName.isEmpty()) {
+        // Members are loaded once the archiver can extract them off the window's thread.
+        result.error = imgerr::kUnavailable;
+        return result;
+    }
+    const QString path = r.PicturePath();
+    const qint64 pictureTime = modifiedNs(path);
+    bool fullLoad = false;
+    bool done = false;
+    if (r.skipCache == 0) {
+        const QString file = CatalogCacheFile(o, r);
+        const qint64 cacheTime = file.isEmpty() ? -1 : modifiedNs(file);
+        // A cache file older than its picture is made again, never shown.
+        if (cacheTime >= 0 && cacheTime >= pictureTime) {
+            PictureInfo ci;
+            QImage img;
+            if (GetFileInfo(file, &ci) == 0 && DecodePictureFile(file, ci, &img) == 0 && !img.isNull()) {
+                result.image = img;
+                result.fromCache = true;
+                done = true;
+            }
+        }
+    } else if (o.cache || (o.saveStamp && !r.stamped)) {
+        fullLoad = true;
+    }
+    if (!done && !fullLoad) {
+        PictureInfo info;
+        if (GetFileInfo(path, &info) == 0 && isJpegKind(info.format)) {
+            QImage stamp;
+            if (ReadStamp(path, &stamp) == 0 && !stamp.isNull() && !o.cache) {
+                const QSize t = ThumbnailSize(stamp.size(), o.twipsX, o.twipsY);
+                result.image = reduceTo(stamp, t);
+                done = true;
+            }
+        }
+    }
+    if (!done) {
+        QImage img;
+        QSize full;
+        const int rc = LoadReducedPicture(
+            path, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice);
+        if (rc != 0)
+            result.error = rc;
+        ScaleAndCacheThumbnail(o, r, full, img, result);
+        result.image = img;
+    }
+    const QFileInfo fi(path);
+    if (fi.exists()) {
+        result.modified = fi.lastModified();
+        if (result.error == 0)
+            result.size = fi.size();
+    }
+    return result;
+}
+
+bool StampSaveProc(const QString& path, int stampWidth, int stampHeight, int* error)
+{
+    *error = 0;
+    PictureInfo info;
+    if (GetFileInfo(path, &info) != 0 || !isJpegKind(info.format))
+        return false;
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0) {
+        *error = ErrorFromErrno(errno);
+        return false;
+    }
+    const int rc = AddStampToJpeg(path, QSize(stampWidth, stampHeight), 24);
+    if (rc != 0) {
+        *error = rc;
+        return false;
+    }
+    // The picture is the same picture: its date stays what it was.
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
+    ::utimensat(AT_FDCWD, native.constData(), times, 0);
+    return true;
+}
+
+QString StampSaveErrorText(int error, const QString& path, int attributes)
+{
+    const QString description = error >= imgerr::kFailed ? ImagingErrorMessage(error) : ErrorDescription(error);
+    return QLatin1Char('\'') + QString::number(error) + QStringLiteral("' - ") + description + QStringLiteral(".\r\n\r\n")
+        + QStringLiteral("ﾌｧｲﾙ名: ") + path + QLatin1Char('(') + QString::number(attributes) + QLatin1Char(')');
+}
+
+} // namespace nubo

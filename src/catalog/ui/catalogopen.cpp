@@ -1,0 +1,55 @@
+#include "catalog/ui/catalogopen.h"
+
+#include "browser/catalogbuild.h"
+#include "browser/ui/drvview.h"
+#include "catalog/ui/picview.h"
+#include "core/appcontext.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace nubo {
+
+void ConnectCatalog(AppContext& app, DrvView& main)
+{
+    auto window = std::make_shared<QPointer<PicView>>();
+    main.SetCatalogOpener([&app, &main, window](bool showOnly) {
+        PicView* v = *window;
+        if (showOnly) {
+            if (!v)
+                return false;
+            if (v->isMinimized())
+                v->showNormal();
+            v->show();
+            v->raise();
+            v->activateWindow();
+            return true;
+        }
+        if (!v) {
+            v = new PicView(app);
+            v->setAttribute(Qt::WA_DeleteOnClose);
+            v->setWindowIcon(main.windowIcon());
+            *window = v;
+            FileListState& list = app.browser.list;
+            v->showsMainFolder = [&list] {
+                return !list.ListRebuilt && list.ListFolder == list.CurrentFolder;
+            };
+            v->mainListSync = [&main, &list](int row, bool selected) {
+                // The catalog's own choice is no reason to build its list again.
+                const bool changed = list.SelectionChanged;
+                main.SetRowSelected(row, selected);
+                list.SelectionChanged = changed;
+            };
+            v->rebuildMainList = [&main] { main.RebuildList(); };
+            v->rebuildCatalogList = [&app] {
+                BuildCatalogList(app, nullptr);
+                app.browser.list.ListRebuilt = false; // both lists agree again
+            };
+        }
+        v->OpenCatalog(main.windowState() == Qt::WindowNoState);
+        return true;
+    });
+}
+
+} // namespace nubo

@@ -1,0 +1,1069 @@
+#include "catalog/ui/picview.h"
+
+#include "browser/ui/opdialogs.h"
+#include "fileops/safecopy.h"
+#include "core/liststate.h"
+#include "browser/ui/maskdlg.h"
+#include "catalog/cataloggrid.h"
+#include "core/ui/aboutdlg.h"
+#include "core/appcontext.h"
+#include "core/busycursor.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "core/routines.h"
+#include "imaging/loadpicture.h"
+#include "imaging/surface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace nubo {
+
+Q_LOGGING_CATEGORY(lcCatalog, "nubo.catalog")
+
+namespace {
+
+const QString kSection = QStringLiteral("PicView2");
+
+QIcon letterIcon(const QString& text, const QColor& colour)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(colour.darker(150));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, text);
+    return QIcon(pm);
+}
+
+QString plainCaption(QString text)
+{
+    static const QRegularExpression marks(QStringLiteral("\\(&.\\)|&|\\.\\.\\."));
+    return text.remove(marks);
+}
+
+void setColours(QWidget* w, const QColor& background, const QColor& text)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+struct ToolKey {
+    const char* key;
+    const char* menu;
+    const char* text; // the button's own text; empty: icon only
+    const char* icon;
+    const char* letter;
+};
+// The toolbar as designed carries the first 21 keys; the others run when a user adds them.
+const ToolKey kToolKeys[] = {
+    { "AlbumNew", "mnuFF_0", "", "folder-pictures", "ア" },
+    { "AlbumList", "mnuFF_1", "", "document-open", "覧" },
+    { "PicDelete", "mnuFDelete", "", "edit-delete", "削" },
+    { "PicCopy", "mnuFCopy", "", "edit-copy", "複" },
+    { "PicMove", "mnuFMove", "", "go-jump", "移" },
+    { "AllProc", "mnuFAllProc", "複写・削除・移動", "system-run", "全" },
+    { "Item", "mnuFJoken", "", "view-filter", "条" },
+    { "Size", "mnuFResize", "ｻｲｽﾞ変更", "transform-scale", "サ" },
+    { "PrintAll", "mnuFPrintAll", "", "document-print", "一" },
+    { "Print", "mnuFPrint", "", "document-print-preview", "印" },
+    { "Slide", "mnuFSlide", "", "media-playback-start", "ス" },
+    { "Env", "mnuFEnv", "", "preferences-system", "環" },
+    { "ViewMode", "mnuMView", "", "view-preview", "表" },
+    { "SelectMode", "mnuMSelect", "選択ﾓｰﾄﾞ", "edit-select", "選" },
+    { "AllMode", "mnuMAll", "複写・削除・移動ﾓｰﾄﾞ", "edit-copy", "移" },
+    { "ItemSelect", "mnuSISelect_0", "条件選択", "view-filter", "条" },
+    { "ItemRelease", "mnuSISelect_1", "条件非選択", "edit-clear", "条" },
+    { "AllSelect", "mnuSASelect_0", "全ﾌｧｲﾙ選択", "edit-select-all", "全" },
+    { "AllRelease", "mnuSASelect_1", "全ﾌｧｲﾙ非選択", "edit-select-none", "解" },
+    { "PicSelect", "mnuSPSelect_0", "全画面選択", "edit-select-all", "頁" },
+    { "PicRelease", "mnuSPSelect_1", "全画面非選択", "edit-select-none", "頁" },
+};
+
+} // namespace
+
+PicView::PicView(AppContext& app, QWidget* parent)
+    : QMainWindow(parent)
+    , app_(app)
+    , session_(app.browser.catalog)
+{
+    setObjectName(QStringLiteral("PicView"));
+    setWindowTitle(QStringLiteral("画像一覧 "));
+    if (parent)
+        setWindowIcon(parent->windowIcon());
+    area_ = new QWidget(this);
+    area_->setObjectName(QStringLiteral("picArea"));
+    setCentralWidget(area_);
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+
+    vscroll_ = new QScrollBar(Qt::Vertical, area_);
+    vscroll_->setObjectName(QStringLiteral("VScroll1"));
+    vscroll_->setMinimum(1);
+    vscroll_->setMaximum(1);
+    vscroll_->setPageStep(1);
+    vscroll_->hide();
+    connect(vscroll_, &QScrollBar::valueChanged, this, [this](int page) {
+        if (silence_)
+            return;
+        PanelpicDisp(page);
+    });
+
+    text2_ = new QLineEdit(area_);
+    text2_->setObjectName(QStringLiteral("Text2"));
+    QFont f2 = text2_->font();
+    f2.setPointSizeF(9);
+    text2_->setFont(f2);
+    text2_->hide();
+    text2_->installEventFilter(this);
+    connect(text2_, &QLineEdit::returnPressed, this, &PicView::commitEdit);
+
+    pageTimer_ = new QTimer(this);
+    pageTimer_->setSingleShot(true);
+    connect(pageTimer_, &QTimer::timeout, this, [this] {
+        if (!app_.settings.select.SerialDisp)
+            return;
+        if (currentPage_ < vscroll_->maximum())
+            vscroll_->setValue(currentPage_ + 1);
+        else
+            app_.settings.select.SerialDisp = false;
+    });
+
+    connect(&queue_, &ThumbnailQueue::Ready, this, &PicView::thumbnailReady);
+    connect(&queue_, &ThumbnailQueue::Finished, this, &PicView::fillFinished);
+    session_.mainListSync = [this](int row, bool value) {
+        if (showsMainFolder && showsMainFolder() && mainListSync)
+            mainListSync(row, value);
+    };
+    confirm = [this](const CatalogConfirm& c) {
+        app_.ops.CancelMark = false;
+        MsgDlg dlg(app_, this);
+        dlg.PrepareMsgDlg();
+        dlg.setWindowTitle(c.caption);
+        dlg.SetQuestion(c.line1);
+        dlg.SetDestinationCaption(c.line2);
+        if (c.destination) {
+            dlg.ShowDestination(app_.settings.env.CopyDir, true);
+            dlg.cmdAlias->hide();
+        }
+        dlg.ShowConditionButton(false);
+        dlg.exec();
+        return !app_.ops.CancelMark;
+    };
+    app_.ops.StopRequested = false;
+    SetNoticeSwitches(app_);
+    session_.InitVariable();
+    resize(px(10920), px(7110, false));
+}
+
+PicView::~PicView()
+{
+    queue_.Cancel();
+}
+
+int PicView::px(double twips, bool horizontal) const
+{
+    return RoundEven(twips / (horizontal ? TwipsPerPixelX() : TwipsPerPixelY()));
+}
+
+QString PicView::folder() const
+{
+    return WithoutTrailingSlash(app_.browser.list.CurrentFolder);
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+void PicView::buildMenus()
+{
+    auto add = [this](QMenu* m, const QString& name, const QString& text, std::function<void()> f = {}) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        actions_.insert(name, a);
+        if (f) {
+            handlers_.insert(name, f);
+            connect(a, &QAction::triggered, this, std::move(f));
+        } else
+            a->setEnabled(false); // its window arrives with another part of the program
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    add(file, "mnuFF_0", QStringLiteral("ｱﾙﾊﾞﾑの作成(&A)"));
+    add(file, "mnuFF_1", QStringLiteral("ｱﾙﾊﾞﾑ一覧(&L)..."));
+    file->addSeparator();
+    add(file, "mnuFDelete", QStringLiteral("削除(&D)"), [this] { DeleteCommand(); });
+    add(file, "mnuFCopy", QStringLiteral("複写(&C)"), [this] { CopyCommand(); });
+    add(file, "mnuFMove", QStringLiteral("移動(&M)"), [this] { MoveCommand(); });
+    add(file, "mnuFAllProc", QStringLiteral("複写･削除･移動(&L)"), [this] { AllProcCommand(); });
+    file->addSeparator();
+    add(file, "mnuFJoken", QStringLiteral("条件設定(&J)..."));
+    add(file, "mnuFSlide", QStringLiteral("ｽﾗｲﾄﾞ(&S)..."));
+    add(file, "mnuFResize", QStringLiteral("ｻｲｽﾞ変更(&R)..."));
+    file->addSeparator();
+    add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"));
+    add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"));
+    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."));
+    file->addSeparator();
+    add(file, "mnuFEnv", QStringLiteral("環境設定(&K)..."));
+    file->addSeparator();
+    add(file, "mnuFExit", QStringLiteral("終了(&X)"), [this] { close(); });
+    connect(file, &QMenu::aboutToShow, this, &PicView::mirrorFileMenu);
+
+    QMenu* mode = menuBar()->addMenu(QStringLiteral("ﾓｰﾄﾞ(&M)"));
+    mode->setObjectName(QStringLiteral("mnuMode"));
+    add(mode, "mnuMView", QStringLiteral("表示ﾓｰﾄﾞ(&V)"), [this] { setMode(0); })->setCheckable(true);
+    add(mode, "mnuMSelect", QStringLiteral("選択ﾓｰﾄﾞ(&S)"), [this] { setMode(1); })->setCheckable(true);
+    add(mode, "mnuMAll", QStringLiteral("複写･削除･移動ﾓｰﾄﾞ(&T)"), [this] { setMode(2); })->setCheckable(true);
+
+    selectMenu_ = menuBar()->addMenu(QStringLiteral("選択(&S)"));
+    selectMenu_->setObjectName(QStringLiteral("mnuSelect"));
+    add(selectMenu_, "mnuSISelect_0", QStringLiteral("条件選択(&J)"));
+    add(selectMenu_, "mnuSISelect_1", QStringLiteral("条件非選択(&K)"));
+    selectMenu_->addSeparator();
+    add(selectMenu_, "mnuSASelect_0", QStringLiteral("全ﾌｧｲﾙ選択(&A)"), [this] { selectAll(0); });
+    add(selectMenu_, "mnuSASelect_1", QStringLiteral("全ﾌｧｲﾙ非選択(&B)"), [this] { selectAll(1); });
+    add(selectMenu_, "mnuSPSelect_0", QStringLiteral("全画面選択(&F)"), [this] { selectPage(0); });
+    add(selectMenu_, "mnuSPSelect_1", QStringLiteral("全画面非選択(&N)"), [this] { selectPage(1); });
+    connect(selectMenu_, &QMenu::aboutToShow, this, &PicView::fillSelectMenu);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    add(edit, "mnuEEdit_0", QStringLiteral("ｺﾋﾟｰ(&C)"), [this] { copyToClipboard(); });
+    connect(edit, &QMenu::aboutToShow, this,
+        [this] { actions_["mnuEEdit_0"]->setEnabled(!session_.CurrentFileName.isEmpty()); });
+
+    QMenu* redisplay = menuBar()->addMenu(QStringLiteral("再表示(&R)"));
+    redisplay->setObjectName(QStringLiteral("mnuRedisp"));
+    add(redisplay, "mnuRVAll_0", QStringLiteral("ｷｬｯｼｭより表示中の全画像を再表示する(&A)"), [this] { Redisplay(false, 0); });
+    add(redisplay, "mnuRVAll_1", QStringLiteral("ｷｬｯｼｭを再作成して表示中の全画像を再表示する(&B)"),
+        [this] { Redisplay(false, 1); });
+    add(redisplay, "mnuRVSel_0", QStringLiteral("ｷｬｯｼｭより表示中の選択画像を再表示する(&S)"), [this] { Redisplay(true, 0); });
+    add(redisplay, "mnuRVSel_1", QStringLiteral("ｷｬｯｼｭを再作成して表示中の選択画像を再表示する(&T)"),
+        [this] { Redisplay(true, 1); });
+    redisplay->addSeparator();
+    add(redisplay, "mnuRFrame", QStringLiteral("選択枠(&W)"), [this] {
+        session_.RepaintSelectionFrames();
+        paintCells();
+    });
+    redisplay->addSeparator();
+    add(redisplay, "mnuSort", QStringLiteral("ｿｰﾄ(&B)"), [this] {
+        if (!sortDlg_) {
+            sortDlg_ = new SortDlg(this);
+            sortDlg_->setWindowFlag(Qt::Window);
+            connect(sortDlg_, &SortDlg::SortRequested, this, [this](int target, int key, int order) {
+                if (target == 1)
+                    SortCatalog(key, order);
+            });
+        }
+        sortDlg_->OpenSortDialog(1);
+    });
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
+    tools->setObjectName(QStringLiteral("mnuTool"));
+    add(tools, "mnuTt_0", QStringLiteral("壁紙の変更(&W)"));
+    add(tools, "mnuTt_1", QStringLiteral("情報リスト(&L)"));
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    options->setObjectName(QStringLiteral("mnuOption"));
+    add(options, "mnuOView", QStringLiteral("表示関連(&V)..."));
+    add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."));
+    options->addSeparator();
+    add(options, "mnuOToolBarUpdate", QStringLiteral("ﾂｰﾙﾊﾞｰの設定(&U)..."));
+    add(options, "mnuOTooBarRestore", QStringLiteral("ﾂｰﾙﾊﾞｰを元の状態戻す(&R)"));
+    add(options, "mnuOTooBarSave", QStringLiteral("ﾂｰﾙﾊﾞｰの保存(&S)"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    add(help, "mnuHContents", QStringLiteral("目次(&C)"), [this] { openHelp(QString()); });
+    add(help, "mnuHKeyWord", QStringLiteral("キーワードで検索(&S)..."), [this] { openHelp(QStringLiteral("keyword")); });
+    add(help, "mnuHHelp", QStringLiteral("ヘルプの使い方(&H)"), [this] { openHelp(QStringLiteral("help")); });
+    help->addSeparator();
+    add(help, "mnuHAbout", QStringLiteral("クヌアについて(&A)"), [this] {
+        About dlg(app_, this);
+        dlg.exec();
+    });
+}
+
+void PicView::buildToolbar()
+{
+    toolbar_ = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setMovable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const ToolKey& k : kToolKeys) {
+        const QString key = QLatin1String(k.key);
+        QAction* menu = actions_.value(QLatin1String(k.menu));
+        auto* a = new QAction(QIcon::fromTheme(QLatin1String(k.icon), letterIcon(QString::fromUtf8(k.letter),
+                                  QColor(0x30, 0x70, 0xB0))),
+            *k.text ? QString::fromUtf8(k.text) : key, this);
+        a->setObjectName(key);
+        a->setToolTip(menu ? plainCaption(menu->text()) : QString::fromUtf8(k.text));
+        if (key.endsWith(QLatin1String("Mode")))
+            a->setCheckable(true);
+        const QString menuName = QLatin1String(k.menu);
+        connect(a, &QAction::triggered, this, [this, a, menuName, key] {
+            if (key.endsWith(QLatin1String("Mode")))
+                a->setChecked(true); // a mode button stays pressed; the mode command sets all three
+            if (const auto f = handlers_.value(menuName))
+                f();
+        });
+        buttons_.insert(key, a);
+        toolbar_->addAction(a);
+    }
+}
+
+void PicView::buildStatusBar()
+{
+    picStatusBar_ = new QWidget(area_);
+    picStatusBar_->setObjectName(QStringLiteral("picStatusBar"));
+    const int lefts[4] = { 0, 2850, 4620, 7770 };
+    const int widths[4] = { 2895, 1815, 3195, 615 };
+    for (int i = 0; i < 4; ++i) {
+        auto* p = new QLabel(picStatusBar_);
+        p->setObjectName(QStringLiteral("Panel3D3_%1").arg(i));
+        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        p->setGeometry(px(lefts[i]), px(30, false), px(widths[i]), px(375, false));
+        p->installEventFilter(this);
+        panel3d3_[i] = p;
+    }
+    panel3d3_[1]->setAlignment(Qt::AlignCenter);
+    panel3d3_[3]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text1_ = new QLineEdit(QStringLiteral("1"), picStatusBar_);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(px(8400), px(30, false), px(600), qMax(px(240, false), text1_->sizeHint().height() - 2));
+    text1_->setAlignment(Qt::AlignRight);
+    text1_->setToolTip(QStringLiteral("ページ番号を入力してEnterキーを押します"));
+    text1_->installEventFilter(this);
+    label1_ = new QLabel(QStringLiteral("ﾍﾟｰｼﾞ"), picStatusBar_);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setGeometry(px(9050), px(60, false), px(700), px(300, false));
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+void PicView::relayout(bool force)
+{
+    const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+    const int statusH = px(kStatusBarHeight, false);
+    picStatusBar_->setGeometry(0, area_->height() - statusH, area_->width(), statusH);
+    const int scrollW = vscroll_->sizeHint().width();
+    vscroll_->setGeometry(area_->width() - scrollW, 0, scrollW, area_->height() - statusH);
+    if (resizeInhibit_ && !force)
+        return;
+    const CatalogGrid g = ComputeCatalogGrid(area_->width() * tx, area_->height() * ty, scrollW * tx, 0);
+    if (g.CellsPerPage() == grid_.CellsPerPage() && g.columns == grid_.columns && !force) {
+        placeCells();
+        return;
+    }
+    const int first = pageFirst_;
+    grid_ = g;
+    if (grid_.CellsPerPage() == 0) {
+        ensureCells();
+        return;
+    }
+    setPageRange();
+    ensureCells();
+    placeCells();
+    if (!force && isVisible() && !fillInhibit_)
+        PanelpicDisp(PageAfterRelayout(first, app_.browser.catalog.EntryCount, grid_.CellsPerPage()));
+}
+
+void PicView::ensureCells()
+{
+    const int want = grid_.CellsPerPage();
+    const int cw = px(kCellWidth), ch = px(kCellHeight, false);
+    while (cells_.size() < want) {
+        const int i = int(cells_.size()) + 1;
+        Cell c;
+        c.panel = new QFrame(area_);
+        c.panel->setObjectName(QStringLiteral("Panel3D1_%1").arg(i));
+        c.panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        c.panel->resize(cw, ch);
+        c.image = new QLabel(c.panel);
+        c.image->setObjectName(QStringLiteral("Imgpic_%1").arg(i));
+        c.image->hide();
+        c.caption = new QLabel(c.panel);
+        c.caption->setObjectName(QStringLiteral("Label2_%1").arg(i));
+        c.caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+        f.setPointSizeF(9.75);
+        c.caption->setFont(f);
+        c.caption->setGeometry(px(60), px(1140, false), px(1380), px(285, false) - 2);
+        for (QWidget* w : { static_cast<QWidget*>(c.panel), static_cast<QWidget*>(c.image), static_cast<QWidget*>(c.caption) })
+            w->installEventFilter(this);
+        setColours(c.panel, cellcolour::kGray, cellcolour::kBlack);
+        cells_ << c;
+    }
+    for (int i = 0; i < cells_.size(); ++i)
+        cells_[i].panel->setVisible(i < want);
+}
+
+void PicView::placeCells()
+{
+    for (int i = 1; i <= grid_.CellsPerPage() && i <= cells_.size(); ++i) {
+        const QPoint o = CellOrigin(i, grid_.columns, 0);
+        cells_[i - 1].panel->move(px(o.x()), px(o.y(), false));
+        cells_[i - 1].panel->show();
+    }
+}
+
+void PicView::setPageRange()
+{
+    const int cells = grid_.CellsPerPage();
+    if (cells <= 0)
+        return;
+    const int entries = app_.browser.catalog.EntryCount;
+    silence_ = true;
+    vscroll_->setMaximum(CatalogPageCount(entries, cells));
+    silence_ = false;
+    vscroll_->setVisible(entries > cells || app_.settings.select.NOCHKView);
+    vscroll_->raise();
+}
+
+int PicView::LastPage() const
+{
+    return vscroll_->maximum();
+}
+
+void PicView::paintCell(int cell)
+{
+    if (cell < 1 || cell > cells_.size())
+        return;
+    const CatalogCell st = cell <= session_.cells.size() ? session_.cells[cell - 1] : CatalogCell();
+    Cell& c = cells_[cell - 1];
+    setColours(c.panel, st.colours.panel, st.colours.caption);
+    QPalette pal = c.caption->palette();
+    pal.setColor(QPalette::WindowText, st.colours.caption);
+    c.caption->setPalette(pal);
+    c.caption->setText(st.caption);
+}
+
+void PicView::paintCells()
+{
+    for (int i = 1; i <= cells_.size(); ++i)
+        paintCell(i);
+    updatePanels();
+}
+
+void PicView::updatePanels()
+{
+    panel3d3_[0]->setText(session_.Panel0Text());
+    panel3d3_[1]->setText(session_.panel1);
+    panel3d3_[2]->setText(session_.Panel2Text());
+    panel3d3_[3]->setText(session_.panel3);
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+void PicView::InitVariable()
+{
+    stopRequested_ = false;
+    app_.ops.StopRequested = false;
+    session_.InitVariable();
+    SetNoticeSwitches(app_);
+    setMode(0);
+}
+
+void PicView::OpenCatalog(bool mainWindowNormal)
+{
+    const IniStore& ini = app_.ini;
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+    const int h = ini.ReadIniLong(kSection, QStringLiteral("PicViewHeight"), 7110);
+    const int w = ini.ReadIniLong(kSection, QStringLiteral("PicViewWidth"), 10920);
+    const int left = ini.ReadIniLong(kSection, QStringLiteral("PicViewLeft"), (screen.width() * 15 - w) / 2);
+    const int top = ini.ReadIniLong(kSection, QStringLiteral("PicViewTop"), (screen.height() * 15 - h) / 2);
+    const int state = ini.ReadIniInt(kSection, QStringLiteral("WindowState2"), 0);
+    resizeInhibit_ = true;
+    setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
+    if (mainWindowNormal) {
+        setGeometry(px(left), px(top, false), qMax(px(w), 200), qMax(px(h, false), 150));
+        if (state == 2)
+            setWindowState(Qt::WindowMaximized);
+    }
+    resizeInhibit_ = false;
+    fillInhibit_ = true;
+    show();
+    raise();
+    activateWindow();
+    fillInhibit_ = false;
+    if (layout())
+        layout()->activate(); // the cells are counted in the client area as shown
+    relayout(true);
+    InitVariable();
+    PanelpicDisp(1);
+}
+
+void PicView::PanelpicDisp(int page)
+{
+    silence_ = true;
+    text1_->setText(QString::number(page));
+    currentPage_ = page;
+    queue_.Cancel();
+    pageTimer_->stop();
+    for (Cell& c : cells_) {
+        c.image->clear();
+        c.image->hide();
+        c.thumbnail = false;
+    }
+    ensureCells();
+    setPageRange();
+    if (vscroll_->value() != page)
+        vscroll_->setValue(page);
+    session_.ClearCells(int(cells_.size()));
+    paintCells();
+    silence_ = false;
+    fillCatalogPage(page, app_.settings.select.CacheNoFind ? 1 : 0);
+}
+
+void PicView::fillCatalogPage(int page, int skipCache)
+{
+    if (fillInhibit_)
+        return;
+    CatalogListState& cat = app_.browser.catalog;
+    stopRequested_ = false;
+    app_.ops.StopRequested = false;
+    lastKey_ = 0;
+    const PageRange range = PageRangeOf(page, grid_.CellsPerPage());
+    pageFirst_ = range.first;
+    shown_ = range.first - 1;
+    const ThumbnailOptions options = ThumbnailOptions::From(app_);
+    QList<ThumbnailJob> jobs;
+    int cell = 0;
+    for (int p = range.first; range.first > 0 && p <= range.last && p <= cat.EntryCount; ++p) {
+        const int entry = cat.DisplayOrder.value(p - 1, -1);
+        if (++cell > cells_.size())
+            break;
+        if (entry < 0 || entry >= cat.CatalogList.size())
+            continue;
+        session_.FillCell(cell, entry);
+        paintCell(cell);
+        ThumbnailJob j;
+        j.cell = cell;
+        j.entry = entry;
+        j.request = ThumbnailRequest::Of(app_, folder(), cat.CatalogList[entry], skipCache);
+        jobs << j;
+    }
+    if (!jobs.isEmpty()) {
+        panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    batch_ = queue_.Start(options, jobs);
+    toolButtonEnable();
+}
+
+void PicView::thumbnailReady(quint64 batch, int cell, int entry, const ThumbnailResult& r)
+{
+    if (batch != batch_ || cell < 1 || cell > cells_.size())
+        return;
+    CatalogListState& cat = app_.browser.catalog;
+    if (entry >= 0 && entry < cat.CatalogList.size()) {
+        CatalogEntry& e = cat.CatalogList[entry];
+        if (r.stampSaved)
+            e.stampSaved = 1;
+        if (e.size == 0 && r.modified.isValid()) {
+            e.dateText = r.modified.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+            if (r.size >= 0)
+                e.size = r.size;
+        }
+        if (r.stampError != 0) {
+            QApplication::restoreOverrideCursor();
+            const QString path = JoinPath(folder(), e.name);
+            app_.prompter.Ask(StampSaveErrorText(r.stampError, path, 0), Buttons::Ok, Icon::None, StampSaveErrorTitle());
+        }
+        if (r.notice != 0 && app_.imaging.NoticeSwitches[r.notice - 1]) {
+            // The loader asks its own question (and may switch it off).
+            ImageSurface scratch;
+            int rc = 0;
+            LoadPictureToSurface(app_, scratch, JoinPath(folder(), e.name), e.archiveName, &rc);
+        }
+    }
+    Cell& c = cells_[cell - 1];
+    if (!r.image.isNull()) {
+        const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+        const QSize tw(RoundEven(r.image.width() * tx), RoundEven(r.image.height() * ty));
+        const QPoint off = ThumbnailOffset(tw);
+        QPixmap pm = QPixmap::fromImage(r.image);
+        pm.setDevicePixelRatio(1.0);
+        c.image->setPixmap(pm);
+        c.image->setGeometry(px(off.x()), px(off.y(), false), r.image.width(), r.image.height());
+        c.image->show();
+    }
+    c.thumbnail = true;
+    ++shown_;
+    panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+}
+
+void PicView::fillFinished(quint64 batch)
+{
+    if (batch != batch_)
+        return;
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    toolButtonEnable();
+    emit PageFilled(currentPage_);
+    if (!stopRequested_ && app_.settings.select.SerialDisp && lastKey_ != Qt::Key_Escape)
+        pageTimer_->start(qMax(0, app_.settings.select.PageTimer) * 1000);
+}
+
+void PicView::stopFill()
+{
+    stopRequested_ = true;
+    app_.ops.StopRequested = true;
+    if (!queue_.Busy())
+        return;
+    queue_.Cancel();
+    // Cells whose thumbnail had not come stay as they were cleared.
+    for (int i = 1; i <= cells_.size() && i <= session_.cells.size(); ++i) {
+        if (!cells_[i - 1].thumbnail && session_.cells[i - 1].entry >= 0)
+            session_.cells[i - 1] = CatalogCell();
+    }
+    int filled = 0;
+    for (int i = 0; i < session_.cells.size(); ++i)
+        if (session_.cells[i].entry >= 0)
+            filled = i + 1;
+    session_.FilledCells = filled;
+    paintCells();
+    panel3d3_[0]->setText(ShownCountText(shown_, app_.browser.catalog.EntryCount));
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    toolButtonEnable();
+    emit PageFilled(currentPage_);
+}
+
+void PicView::Redisplay(bool selectedOnly, int skipCache)
+{
+    const ThumbnailOptions options = ThumbnailOptions::From(app_);
+    QList<ThumbnailJob> jobs;
+    for (int i = 1; i <= session_.FilledCells; ++i) {
+        const CatalogEntry* e = session_.EntryOfCell(i);
+        if (!e || (selectedOnly && !e->selected))
+            continue;
+        ThumbnailJob j;
+        j.cell = i;
+        j.entry = session_.cells[i - 1].entry;
+        j.request = ThumbnailRequest::Of(app_, folder(), *e, skipCache);
+        jobs << j;
+    }
+    shown_ = pageFirst_ - 1;
+    batch_ = queue_.Start(options, jobs);
+}
+
+void PicView::SortCatalog(int key, int order)
+{
+    BusyCursor busy;
+    SelListSort(app_.browser.catalog, key, order);
+    PanelpicDisp(1);
+    app_.browser.catalog.CatalogSortKey = key;
+    app_.browser.catalog.CatalogSortOrder = order;
+}
+
+// ---- modes, selection, toolbar -------------------------------------------------------------
+
+void PicView::setMode(int mode)
+{
+    session_.EnterMode(mode);
+    const char* items[3] = { "mnuMView", "mnuMSelect", "mnuMAll" };
+    const char* keys[3] = { "ViewMode", "SelectMode", "AllMode" };
+    for (int i = 0; i < 3; ++i) {
+        actions_[QLatin1String(items[i])]->setChecked(i == mode);
+        buttons_[QLatin1String(keys[i])]->setChecked(i == mode);
+    }
+    paintCells();
+    toolButtonEnable();
+}
+
+void PicView::toolButtonEnable()
+{
+    const QMap<QString, bool> states = session_.ToolButtonEnable(false);
+    for (const ToolKey& k : kToolKeys) {
+        // A key whose window is not built yet stays disabled whatever its state.
+        QAction* button = buttons_.value(QLatin1String(k.key));
+        const bool built = handlers_.contains(QLatin1String(k.menu));
+        button->setEnabled(built && states.value(QLatin1String(k.key), true));
+    }
+}
+
+void PicView::mirrorFileMenu()
+{
+    for (const ToolKey& k : kToolKeys) {
+        const QString menu = QLatin1String(k.menu);
+        if (menu.startsWith(QLatin1String("mnuF")) && actions_.contains(menu))
+            actions_[menu]->setEnabled(buttons_[QLatin1String(k.key)]->isEnabled());
+    }
+}
+
+void PicView::fillSelectMenu()
+{
+    if (queue_.Busy())
+        return;
+    for (const char* n : { "mnuSISelect_0", "mnuSISelect_1", "mnuSASelect_0", "mnuSASelect_1", "mnuSPSelect_0",
+             "mnuSPSelect_1" })
+        actions_[QLatin1String(n)]->setEnabled(false);
+    if (session_.CatalogMode == 2)
+        return;
+    actions_["mnuSASelect_0"]->setEnabled(true);
+    actions_["mnuSPSelect_0"]->setEnabled(true);
+    const bool any = session_.AnyFilledCellSelected();
+    actions_["mnuSASelect_1"]->setEnabled(any);
+    actions_["mnuSPSelect_1"]->setEnabled(any);
+}
+
+void PicView::selectAll(int index)
+{
+    BusyCursor busy;
+    session_.SelectAll(index);
+    paintCells();
+    toolButtonEnable();
+}
+
+void PicView::selectPage(int index)
+{
+    session_.SelectPage(index);
+    paintCells();
+    toolButtonEnable();
+}
+
+void PicView::cellClicked(int cell, bool left)
+{
+    if (text2_->isVisible())
+        commitEdit();
+    if (!session_.ClickCell(cell, left))
+        return;
+    paintCells();
+    toolButtonEnable();
+}
+
+void PicView::cellDoubleClicked(int cell, bool onCaption)
+{
+    const CatalogEntry* e = session_.EntryOfCell(cell);
+    if (!e)
+        return;
+    if (onCaption) {
+        Cell& c = cells_[cell - 1];
+        editCell_ = cell;
+        text2_->setGeometry(c.panel->x() + c.caption->x(), c.panel->y() + c.caption->y() - px(80, false),
+            c.caption->width(), text2_->sizeHint().height());
+        text2_->setText(c.caption->text());
+        text2_->show();
+        text2_->raise();
+        text2_->setFocus();
+        text2_->selectAll();
+        return;
+    }
+    BusyCursor busy;
+    session_.CurrentEntry = session_.cells[cell - 1].entry + 1;
+    session_.CurrentFileName = e->name;
+    const QString path = JoinPath(folder(), e->formerName.isEmpty() ? e->name : e->formerName);
+    if (!e->archiveName.isEmpty() || !QFileInfo::exists(path)) {
+        app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
+        return;
+    }
+    if (albumOpen && albumOpen() && addToAlbum) {
+        addToAlbum(path);
+        return;
+    }
+    if (openImage)
+        openImage(path, session_.CurrentEntry);
+}
+
+void PicView::commitEdit()
+{
+    if (!text2_->isVisible())
+        return;
+    text2_->hide();
+    if (editCell_ > 0) {
+        session_.CommitRename(editCell_, text2_->text());
+        paintCell(editCell_);
+    }
+    editCell_ = 0;
+}
+
+void PicView::pageBoxEnter()
+{
+    const int page = PageFromEntry(text1_->text(), vscroll_->maximum());
+    if (page > 0) {
+        if (page == vscroll_->value())
+            PanelpicDisp(page);
+        else
+            vscroll_->setValue(page);
+    }
+}
+
+void PicView::copyToClipboard()
+{
+    if (session_.CurrentFileName.isEmpty())
+        return;
+    ImageSurface s;
+    int rc = 0;
+    {
+        BusyCursor busy;
+        LoadPictureToSurface(app_, s, JoinPath(folder(), session_.CurrentFileName), QString(), &rc);
+    }
+    if (s.HasBitmap())
+        s.CopyToClipboard();
+}
+
+void PicView::openHelp(const QString& anchor)
+{
+    if (!QFileInfo::exists(app_.core.HelpFilePath))
+        return;
+    QUrl url = QUrl::fromLocalFile(app_.core.HelpFilePath);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    QDesktopServices::openUrl(url);
+}
+
+// ---- file commands ---------------------------------------------------------------------------
+
+void PicView::DeleteCommand()
+{
+    if (CatalogDeleteCommand(app_, session_, folder(), confirm, archiveHooks))
+        RefreshAfterFileChange();
+    else
+        paintCells();
+}
+
+void PicView::CopyCommand()
+{
+    CatalogCopyCommand(app_, session_, folder(), confirm, archiveHooks, FileWriter::System());
+}
+
+void PicView::MoveCommand()
+{
+    if (CatalogMoveCommand(app_, session_, folder(), confirm, archiveHooks, FileWriter::System()))
+        RefreshAfterFileChange();
+}
+
+void PicView::AllProcCommand()
+{
+    if (CatalogAllProcCommand(app_, session_, folder(), confirm, archiveHooks, FileWriter::System()))
+        RefreshAfterFileChange();
+}
+
+void PicView::RefreshAfterFileChange()
+{
+    BusyCursor busy;
+    CatalogListState& cat = app_.browser.catalog;
+    // Renames made in place are applied first: the list is built again from the folder.
+    if (session_.renamesPending) {
+        for (const RenameFailure& f : ApplyPendingRenames(cat, folder())) {
+            QString title = QStringLiteral("picViewunload Err=") + QString::number(f.error);
+            ShowErrorBox(app_.prompter, f.error, title, app_.ops.OperationCode);
+        }
+        session_.renamesPending = false;
+    }
+    const int key = cat.CatalogSortKey, order = cat.CatalogSortOrder;
+    if (showsMainFolder && showsMainFolder()) {
+        if (rebuildMainList)
+            rebuildMainList();
+        if (rebuildCatalogList)
+            rebuildCatalogList();
+    }
+    session_.DeleteMarkCount = 0;
+    cat.CatalogSortKey = key;
+    cat.CatalogSortOrder = order;
+    SelListSort(cat, key, order);
+    session_.CatalogSelectedCount = 0;
+    for (const CatalogEntry& e : cat.CatalogList)
+        session_.CatalogSelectedCount += e.selected ? 1 : 0;
+    session_.highlighted = 0;
+    const int first = (vscroll_->value() - 1) * grid_.CellsPerPage() + 1;
+    PanelpicDisp(first > cat.EntryCount ? 1 : vscroll_->value());
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+int PicView::cellAt(QObject* o) const
+{
+    for (int i = 0; i < cells_.size(); ++i)
+        if (o == cells_[i].panel || o == cells_[i].image || o == cells_[i].caption)
+            return i + 1;
+    return 0;
+}
+
+bool PicView::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == text2_) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            text2_->hide(); // the name stays as it was
+            editCell_ = 0;
+            return true;
+        }
+        if (e->type() == QEvent::FocusOut)
+            commitEdit();
+        return false;
+    }
+    if (o == text1_) {
+        if (e->type() == QEvent::FocusIn) {
+            pageBoxFocused_ = true;
+            QTimer::singleShot(0, text1_, &QLineEdit::selectAll);
+        } else if (e->type() == QEvent::FocusOut) {
+            pageBoxFocused_ = false;
+        } else if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                pageBoxEnter();
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape || k->text().isEmpty() || k->key() == Qt::Key_Backspace)
+                return false;
+            const QChar ch = k->text().at(0);
+            const int key = NumericKeyFilter(text1_->text(), text1_->selectionStart() < 0 ? text1_->cursorPosition()
+                                                                                          : text1_->selectionStart(),
+                int(text1_->selectedText().size()), ch.unicode(), 1, 999);
+            return key == 0;
+        }
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (o == panel3d3_[i] && e->type() == QEvent::MouseButtonRelease) {
+            if (i == 0)
+                session_.TogglePanel0();
+            else if (i == 1)
+                setMode((session_.CatalogMode + 1) % 3);
+            else if (i == 2)
+                session_.CyclePanel2();
+            else
+                session_.TogglePanel3();
+            updatePanels();
+            return true;
+        }
+    }
+    const int cell = cellAt(o);
+    if (cell > 0) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonRelease) {
+            if (cells_[cell - 1].panel->rect().contains(cells_[cell - 1].panel->mapFromGlobal(m->globalPosition().toPoint())))
+                cellClicked(cell, m->button() == Qt::LeftButton);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            if (m->button() == Qt::LeftButton)
+                cellDoubleClicked(cell, o == cells_[cell - 1].caption);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void PicView::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        toolButtonEnable();
+    QMainWindow::changeEvent(e);
+}
+
+void PicView::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (isMinimized())
+        return;
+    app_.ini.WriteIniString(kSection, QStringLiteral("WindowState2"), QString::number(isMaximized() ? 2 : 0));
+    relayout(false);
+}
+
+void PicView::closeEvent(QCloseEvent* e)
+{
+    stopFill();
+    app_.ops.PrintStopRequested = true;
+    pageTimer_->stop();
+    queue_.Cancel();
+    queue_.WaitForIdle();
+    commitEdit();
+    if (session_.renamesPending) {
+        for (const RenameFailure& f : ApplyPendingRenames(app_.browser.catalog, folder())) {
+            // A failed rename is told; the others go on.
+            QString title = QStringLiteral("picViewunload Err=") + QString::number(f.error);
+            ShowErrorBox(app_.prompter, f.error, title, app_.ops.OperationCode);
+        }
+        session_.renamesPending = false;
+        if (rebuildMainList)
+            rebuildMainList();
+    }
+    IniStore& ini = app_.ini;
+    ini.BeginBatch();
+    ini.WriteIniString(kSection, QStringLiteral("WindowState2"),
+        QString::number(isMaximized() ? 2 : isMinimized() ? 1 : 0));
+    if (!isMaximized() && !isMinimized()) {
+        const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+        const QRect g = geometry();
+        ini.WriteIniString(kSection, QStringLiteral("PicViewLeft"), QString::number(RoundEven(g.x() * tx)));
+        ini.WriteIniString(kSection, QStringLiteral("PicViewTop"), QString::number(RoundEven(g.y() * ty)));
+        ini.WriteIniString(kSection, QStringLiteral("PicViewWidth"), QString::number(RoundEven(g.width() * tx)));
+        ini.WriteIniString(kSection, QStringLiteral("PicViewHeight"), QString::number(RoundEven(g.height() * ty)));
+    }
+    ini.EndBatch();
+    CatalogListState& cat = app_.browser.catalog;
+    if (cat.SaveStampKept) {
+        app_.settings.select.SaveStamp = cat.SavedSaveStamp;
+        cat.SaveStampKept = false;
+    }
+    if (sortDlg_)
+        sortDlg_->close();
+    e->accept();
+}
+
+void PicView::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (session_.highlighted > 0 && !pageBoxFocused_ && openImage) {
+            session_.SetPanel0Texts(session_.highlighted);
+            updatePanels();
+            openImage(JoinPath(folder(), session_.CurrentFileName), session_.CurrentEntry);
+        }
+        return;
+    case Qt::Key_Space:
+        hide();
+        return;
+    case Qt::Key_Escape:
+        app_.ops.PrintStopRequested = true;
+        lastKey_ = Qt::Key_Escape;
+        app_.settings.select.SerialDisp = app_.settings.select.SerialDisp && !pageTimer_->isActive();
+        if (pageTimer_->isActive()) {
+            pageTimer_->stop();
+            app_.settings.select.SerialDisp = false;
+            return;
+        }
+        if (queue_.Busy())
+            stopFill();
+        else
+            close();
+        return;
+    default:
+        lastKey_ = e->key();
+        QMainWindow::keyPressEvent(e);
+    }
+}
+
+} // namespace nubo

@@ -1,0 +1,157 @@
+#pragma once
+#include "catalog/catalogcommands.h"
+#include "catalog/cataloggrid.h"
+#include "catalog/catalogsession.h"
+#include "catalog/thumbqueue.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QToolBar;
+
+namespace nubo {
+
+class AppContext;
+class SortDlg;
+
+// The catalog window: pages of thumbnail cells over the catalog list.
+class PicView : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit PicView(AppContext& app, QWidget* parent = nullptr);
+    ~PicView() override;
+
+    // The window half of the opening from the main window: geometry, caption, then page 1.
+    void OpenCatalog(bool mainWindowNormal);
+    // Shows one page (scroll bar, page box, sorting and resizing come here).
+    void PanelpicDisp(int page);
+    void InitVariable();
+
+    CatalogSession& Session() { return session_; }
+    int CurrentPage() const { return currentPage_; }
+    int LastPage() const;
+    int CellsPerPage() const { return grid_.CellsPerPage(); }
+    int CreatedCells() const { return int(cells_.size()); }
+    bool Filling() const { return queue_.Busy(); }
+    int ShownCount() const { return shown_; }
+    QAction* ToolButton(const QString& key) const { return buttons_.value(key); }
+    QAction* MenuItem(const QString& name) const { return actions_.value(name); }
+    ThumbnailQueue& Queue() { return queue_; }
+
+    // Hooks to the other windows; unset ones leave their items disabled.
+    std::function<void(const QString& path, int entry)> openImage; // the image window, modeless
+    std::function<void(const QString& path)> addToAlbum; // the album editor, when open
+    std::function<void(int row, bool selected)> mainListSync; // selects a row of the main list
+    std::function<bool()> albumOpen;
+    std::function<void()> rebuildMainList; // after renames and file commands
+    std::function<bool()> showsMainFolder; // the catalog shows the main window's folder, list current
+    // Rebuilds the catalog list from the main list (file commands).
+    std::function<void()> rebuildCatalogList;
+    // The confirmation dialog of the file commands (the default shows MsgDlg).
+    ConfirmFn confirm;
+    CatalogArchiveHooks archiveHooks;
+
+    // The file commands, as the menus run them.
+    void DeleteCommand();
+    void CopyCommand();
+    void MoveCommand();
+    void AllProcCommand();
+    // Redisplay of the filled (or the selected) cells, from the cache or with the cache made again.
+    void Redisplay(bool selectedOnly, int skipCache);
+    // Refills the current page after files changed.
+    void RefreshAfterFileChange();
+    void toolButtonEnable();
+    // Sorts the display order and shows page 1.
+    void SortCatalog(int key, int order);
+
+signals:
+    // A page's thumbnails are all in (or the fill was stopped).
+    void PageFilled(int page);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    struct Cell {
+        QFrame* panel = nullptr;
+        QLabel* image = nullptr;
+        QLabel* caption = nullptr;
+        bool thumbnail = false;
+    };
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void relayout(bool force);
+    void ensureCells();
+    void placeCells();
+    void setPageRange();
+    void paintCell(int cell);
+    void paintCells();
+    void updatePanels();
+    void fillCatalogPage(int page, int skipCache);
+    void thumbnailReady(quint64 batch, int cell, int entry, const ThumbnailResult& r);
+    void fillFinished(quint64 batch);
+    void stopFill();
+    void cellClicked(int cell, bool left);
+    void cellDoubleClicked(int cell, bool onCaption);
+    void commitEdit();
+    void setMode(int mode);
+    void pageBoxEnter();
+    void selectAll(int index);
+    void selectPage(int index);
+    void copyToClipboard();
+    void openHelp(const QString& anchor);
+    void fillSelectMenu();
+    void mirrorFileMenu();
+    void applyRefresh();
+    QString folder() const;
+    int cellAt(QObject* o) const;
+    int px(double twips, bool horizontal = true) const;
+
+    AppContext& app_;
+    CatalogSession session_;
+    ThumbnailQueue queue_;
+    CatalogGrid grid_;
+    QWidget* area_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QWidget* picStatusBar_ = nullptr;
+    QLabel* panel3d3_[4] = {};
+    QLineEdit* text1_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QScrollBar* vscroll_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    QTimer* pageTimer_ = nullptr;
+    QList<Cell> cells_;
+    QMap<QString, QAction*> buttons_;
+    QMap<QString, QAction*> actions_;
+    QMap<QString, std::function<void()>> handlers_; // menu items whose command is built
+    QMenu* selectMenu_ = nullptr;
+    QPointer<SortDlg> sortDlg_;
+    int currentPage_ = 1;
+    int pageFirst_ = 0;
+    int shown_ = 0;
+    int editCell_ = 0;
+    quint64 batch_ = 0;
+    bool silence_ = false;
+    bool stopRequested_ = false;
+    bool fillInhibit_ = false;
+    bool resizeInhibit_ = false;
+    bool pageBoxFocused_ = false;
+    bool closing_ = false;
+    int lastKey_ = 0;
+};
+
+} // namespace nubo

@@ -1,0 +1,234 @@
+#include "tools/convertjob.h"
+
+#include "fileops/safecopy.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "imaging/imagingerrors.h"
+#include "imaging/surface.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <mutex>
+
+namespace nubo {
+
+QSize FitPreview(const QSize& box, int pw, int ph)
+{
+    if (box.isEmpty() || pw <= 0 || ph <= 0)
+        return {};
+    const double w = box.width(), h = box.height();
+    const double hh = w * ph / pw;
+    QSizeF s = h > hh ? QSizeF(w, hh) : QSizeF(h * pw / ph, h);
+    return QSize(std::max(1, qRound(s.width())), std::max(1, qRound(s.height())));
+}
+
+namespace {
+
+int Save(const ImageSurface& s, const QString& path, const SaveParams& p, const QSize& stamp, int stampBits)
+{
+    if (p.saveStamp && !stamp.isEmpty())
+        return s.SaveWithStamp(path, p.format, p.bits, p.quality, stamp.width(), stamp.height(), stampBits);
+    return s.Save(path, p.format, p.bits, p.quality, p.addImage);
+}
+
+// Writes a complete new file beside the target, sends the old version to the trash and puts
+// the new file in its place.
+int ReplaceKeepingOld(const ImageSurface& s, const QString& target, const SaveParams& p, const QSize& stamp,
+    int stampBits, int* trashError)
+{
+    QTemporaryFile tmp(JoinPath(DirectoryPart(target), QStringLiteral(".nubo-conv-XXXXXX.tmp")));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return imgerr::kWrite;
+    const QString tmpPath = tmp.fileName();
+    tmp.close();
+    SaveParams fresh = p;
+    fresh.addImage = false;
+    const int rc = Save(s, tmpPath, fresh, stamp, stampBits);
+    if (rc != 0) {
+        QFile::remove(tmpPath);
+        return rc;
+    }
+    // Keep the old file's permissions on the new one.
+    QFile::setPermissions(tmpPath, QFileInfo(target).permissions());
+    if (const int t = DeleteToTrash(target); t != 0) {
+        // Nothing is replaced that could not be kept.
+        QFile::remove(tmpPath);
+        *trashError = t;
+        return t;
+    }
+    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = ErrorFromErrno(errno);
+        QFile::remove(tmpPath);
+        return e;
+    }
+    return 0;
+}
+
+} // namespace
+
+int WriteConverted(const ImageSurface& s, const QString& source, const QString& target, const SaveParams& p,
+    const QSize& stamp, int stampBits, bool serial, bool overwriteMode, int* trashError)
+{
+    *trashError = 0;
+    if (target.isEmpty())
+        return imgerr::kBadName;
+    const bool exists = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    const bool append = p.addImage && exists && target != source;
+    int rc;
+    if (serial && exists && !append) {
+        rc = ReplaceKeepingOld(s, target, p, stamp, stampBits, trashError);
+        if (rc != 0)
+            return rc;
+    } else {
+        SaveParams q = p;
+        q.addImage = append;
+        if ((rc = Save(s, target, q, stamp, stampBits)) != 0)
+            return rc;
+    }
+    if (serial && overwriteMode && target != source && QFileInfo::exists(source))
+        *trashError = DeleteToTrash(source);
+    return 0;
+}
+
+ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& spec)
+{
+    ConvItemResult r;
+    r.index = index;
+    r.source = source;
+    const QList<ConvFormat>& formats = ConversionFormats();
+    if (spec.choices.formatIndex < 0 || spec.choices.formatIndex >= formats.size()) {
+        r.saveError = imgerr::kBadParameter;
+        return r;
+    }
+    const ConvFormat& f = formats[spec.choices.formatIndex];
+    r.target = SerialTarget(source, f.extension, spec.overwriteMode);
+    if (!spec.outputFolder.isEmpty())
+        r.target = JoinPath(spec.outputFolder, FileNamePart(r.target));
+    ImageSurface s;
+    if ((r.loadError = s.Load(source)) != 0)
+        return r;
+    r.width = s.InfoWidth() > 0 ? s.InfoWidth() : s.BitmapWidth();
+    r.height = s.InfoHeight() > 0 ? s.InfoHeight() : s.BitmapHeight();
+    r.bits = s.InfoBits() > 0 ? s.InfoBits() : s.BitmapBits();
+    r.format = s.InfoFormat();
+    ConvChoices c = spec.choices;
+    if (spec.perPictureBits)
+        c.bits = DepthForPicture(c.formatIndex, s.BitmapBits());
+    const SaveParams p = TakeSaveParams(c);
+    r.savedBits = p.bits;
+    const QSize fitted = FitPreview(spec.previewBox, s.BitmapWidth(), s.BitmapHeight());
+    const QSize stamp = spec.stampSize.isEmpty() ? fitted : spec.stampSize;
+    r.saveError = WriteConverted(s, source, r.target, p, stamp, s.BitmapBits(), true, spec.overwriteMode, &r.trashError);
+    if (!fitted.isEmpty())
+        r.preview = s.Image().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return r;
+}
+
+// The state the worker tasks share; it outlives the runner when a run is abandoned.
+struct ConversionRunner::Run {
+    QStringList sources;
+    ConvJobSpec spec;
+    std::atomic<int> next { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> active { 0 };
+    QPointer<ConversionRunner> owner;
+    QThreadPool pool;
+};
+
+ConversionRunner::ConversionRunner(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<ConvItemResult>();
+}
+
+ConversionRunner::~ConversionRunner()
+{
+    if (run_) {
+        run_->stop = true;
+        run_->pool.waitForDone();
+    }
+}
+
+void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& spec, int threads)
+{
+    if (running_)
+        return;
+    auto run = std::make_shared<Run>();
+    run->sources = sources;
+    run->spec = spec;
+    run->owner = this;
+    const int n = std::max(1, std::min<int>(threads > 0 ? threads : QThread::idealThreadCount(), sources.size()));
+    run->pool.setMaxThreadCount(n);
+    run_ = run;
+    done_ = failed_ = 0;
+    total_ = int(sources.size());
+    running_ = true;
+    if (sources.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { running_ = false; emit finished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    run->active = n;
+    for (int t = 0; t < n; ++t) {
+        run->pool.start([run] {
+            Run* r = run.get();
+            for (;;) {
+                if (r->stop)
+                    break;
+                const int i = r->next++;
+                if (i >= r->sources.size())
+                    break;
+                ConvItemResult res = ConvertOne(r->sources[i], i, r->spec);
+                if (r->owner)
+                    QMetaObject::invokeMethod(r->owner, [owner = r->owner, res] {
+                        if (owner)
+                            owner->deliver(res);
+                    }, Qt::QueuedConnection);
+            }
+            if (--r->active == 0 && r->owner)
+                QMetaObject::invokeMethod(r->owner, [owner = r->owner, run] {
+                    if (!owner || owner->run_ != run)
+                        return;
+                    owner->running_ = false;
+                    emit owner->finished(run->stop);
+                }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void ConversionRunner::deliver(const ConvItemResult& r)
+{
+    ++done_;
+    if (!r.ok())
+        ++failed_;
+    emit itemDone(r);
+}
+
+void ConversionRunner::Stop()
+{
+    if (run_)
+        run_->stop = true;
+}
+
+bool ConversionRunner::Running() const
+{
+    return running_;
+}
+
+void ConversionRunner::Wait()
+{
+    if (!running_)
+        return;
+    QEventLoop loop;
+    connect(this, &ConversionRunner::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace nubo

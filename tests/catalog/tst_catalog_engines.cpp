@@ -1,0 +1,362 @@
+#include "core/liststate.h"
+#include "catalog/cataloggrid.h"
+#include "catalog/catalogsession.h"
+#include "catalog/thumbcache.h"
+#include "catalog/thumbqueue.h"
+#include "core/appcontext.h"
+#include "core/startup.h"
+#include "imaging/stamp.h"
+#include "testsupport.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace nubo;
+
+namespace {
+void setMtime(const QString& path, qint64 secs)
+{
+    struct utimbuf t { secs, secs };
+    QVERIFY(::utime(QFile::encodeName(path).constData(), &t) == 0);
+}
+QString makeJpeg(const QString& path, QSize size, QColor c = Qt::blue)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(c);
+    img.save(path, "JPEG");
+    return path;
+}
+} // namespace
+
+// Page layout, the thumbnail cache, modes and selection of the catalog.
+class TestCatalogEngines : public QObject {
+    Q_OBJECT
+    QString home;
+
+private Q_SLOTS:
+    void initTestCase() { home = test::Home(); }
+
+    void grid_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        // scroll bar 255, toolbar 390: height less 390 + 435.
+        QTest::newRow("narrower than one cell") << 1500 + 254 << 3000 << 0 << 1;
+        QTest::newRow("exactly one cell") << 1500 + 255 << 825 + 1380 << 1 << 1;
+        QTest::newRow("design size") << 10920 << 7110 << 7 << 4;
+        QTest::newRow("lower than one cell") << 9000 << 825 + 1379 << 5 << 0;
+        QTest::newRow("smaller than the bars") << 100 << 100 << 0 << 0;
+    }
+    void grid()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        const CatalogGrid g = ComputeCatalogGrid(width, height, 255, 390);
+        QCOMPARE(g.columns, columns);
+        QCOMPARE(g.rows, rows);
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page exactly") << 28 << 28 << 1;
+        QTest::newRow("one more") << 29 << 28 << 2;
+        QTest::newRow("empty list") << 0 << 28 << 1;
+        QTest::newRow("no cell: left alone") << 10 << 0 << 0;
+        QTest::newRow("ten thousand") << 10000 << 48 << 209;
+    }
+    void pages()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, cells);
+        QFETCH(int, pages);
+        QCOMPARE(CatalogPageCount(entries, cells), pages);
+    }
+
+    void pageEntry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("page");
+        QTest::newRow("zero leaves the page") << "0" << 0;
+        QTest::newRow("empty leaves the page") << "" << 0;
+        QTest::newRow("above the last") << "999" << 7;
+        QTest::newRow("inside") << "3" << 3;
+        QTest::newRow("last") << "7" << 7;
+    }
+    void pageEntry()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, page);
+        QCOMPARE(PageFromEntry(text, 7), page);
+    }
+
+    void relayout()
+    {
+        // Page 3 of 28 cells starts at 57; with 12 cells that position is on page 5.
+        QCOMPARE(PageRangeOf(3, 28).first, 57);
+        QCOMPARE(PageRangeOf(3, 28).last, 84);
+        QCOMPARE(PageAfterRelayout(57, 60, 12), 5);
+        // Beyond the end of the list: page 1.
+        QCOMPARE(PageAfterRelayout(57, 50, 12), 1);
+        QCOMPARE(CellOrigin(9, 7, 390), QPoint(1500, 390 + 1380));
+    }
+
+    void thumbnailSize_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<double>("twips");
+        QTest::addColumn<QSize>("thumb");
+        QTest::newRow("640x480") << QSize(640, 480) << 15.0 << QSize(91, 68);
+        QTest::newRow("16:9") << QSize(1920, 1080) << 15.0 << QSize(92, 52);
+        QTest::newRow("fits: kept") << QSize(92, 68) << 15.0 << QSize(92, 68);
+        QTest::newRow("small: kept") << QSize(40, 30) << 15.0 << QSize(40, 30);
+        QTest::newRow("tall") << QSize(100, 1000) << 15.0 << QSize(7, 68);
+        QTest::newRow("hidpi twips") << QSize(640, 480) << 7.5 << QSize(181, 136);
+        QTest::newRow("a line") << QSize(5000, 1) << 15.0 << QSize(92, 1);
+    }
+    void thumbnailSize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(double, twips);
+        QFETCH(QSize, thumb);
+        QCOMPARE(ThumbnailSize(picture, twips, twips), thumb);
+    }
+
+    void cacheNames_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("cacheFile");
+        QTest::newRow("jpg") << "/p/Cats" << "a.jpg" << "" << "/c/p/Cats/a.jpg";
+        QTest::newRow("bmp beside it") << "/p/Cats" << "a.bmp" << "" << "/c/p/Cats/a.bmp";
+        QTest::newRow("dotted folder, upper extension") << "/p/my.pics" << "A.Tar.JPG" << "" << "/c/p/my.pics/A.tar.jpg";
+        QTest::newRow("no dot") << "/p" << "README" << "" << "/c/p/README";
+        QTest::newRow("member") << "/p" << "x.gif" << "one.lzh" << "/c/p/one.lzh/x.09$";
+        QTest::newRow("same member, other archive") << "/p" << "x.gif" << "two.lzh" << "/c/p/two.lzh/x.09$";
+    }
+    void cacheNames()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, archive);
+        QFETCH(QString, cacheFile);
+        ScriptedPrompter p;
+        AppContext app(p, MakeCoreState(home, QString()));
+        CatalogEntry e;
+        e.name = name;
+        e.archiveName = archive;
+        ThumbnailOptions o;
+        o.cacheDir = "/c/";
+        QCOMPARE(CatalogCacheFile(o, ThumbnailRequest::Of(app, folder, e, 0)), cacheFile);
+    }
+
+    // The first fill writes the cache; the next one reads it; a changed picture is made again.
+    void cacheFilledAndRebuiltWhenStale()
+    {
+        const QString dir = home + "/stale";
+        makeJpeg(dir + "/a.jpg", QSize(640, 480), Qt::blue);
+        setMtime(dir + "/a.jpg", 1000000000);
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache";
+        ThumbnailRequest r;
+        r.folder = dir;
+        r.name = "a.jpg";
+        ThumbnailResult first = MakeThumbnail(o, r);
+        QCOMPARE(first.error, 0);
+        QVERIFY(!first.fromCache);
+        QCOMPARE(first.image.size(), QSize(91, 68));
+        const QString cache = CatalogCacheFile(o, r);
+        QVERIFY(QFileInfo::exists(cache));
+        QVERIFY(QDir(QFileInfo(cache).path()).entryList(QDir::Files).size() == 1); // no temporary left
+
+        ThumbnailResult second = MakeThumbnail(o, r);
+        QVERIFY(second.fromCache);
+        QCOMPARE(second.image.size(), QSize(91, 68));
+
+        makeJpeg(dir + "/a.jpg", QSize(480, 640), Qt::red); // changed, now newer than its cache file
+        ThumbnailResult third = MakeThumbnail(o, r);
+        QVERIFY(!third.fromCache);
+        QCOMPARE(third.image.size(), QSize(51, 68));
+        QVERIFY(qRed(third.image.pixel(25, 34)) > 200);
+    }
+
+    void stampShownWithoutCache()
+    {
+        const QString dir = home + "/stamp";
+        const QString pic = makeJpeg(dir + "/s.jpg", QSize(400, 300));
+        QCOMPARE(AddStampToJpeg(pic, QSize(80, 60)), 0);
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache2";
+        o.cache = false;
+        ThumbnailRequest r;
+        r.folder = dir;
+        r.name = "s.jpg";
+        const ThumbnailResult t = MakeThumbnail(o, r);
+        QCOMPARE(t.error, 0);
+        QCOMPARE(t.image.size(), QSize(80, 60));
+        QVERIFY(!QFileInfo::exists(CatalogCacheFile(o, r)));
+    }
+
+    // The stamp goes in without touching the picture's bytes or its date.
+    void stampSaveKeepsPictureAndDate()
+    {
+        const QString pic = makeJpeg(home + "/keep/k.jpg", QSize(640, 480), Qt::green);
+        setMtime(pic, 1200000000);
+        QImage before(pic);
+        int err = -1;
+        QVERIFY(StampSaveProc(pic, 91, 68, &err));
+        QCOMPARE(err, 0);
+        QCOMPARE(QFileInfo(pic).lastModified().toSecsSinceEpoch(), 1200000000);
+        QImage stamp;
+        QCOMPARE(ReadStamp(pic, &stamp), 0);
+        QCOMPARE(stamp.size(), QSize(91, 68));
+        QCOMPARE(QImage(pic), before);
+        // Not a JPEG: left alone, no error.
+        QImage(10, 10, QImage::Format_RGB32).save(home + "/keep/b.bmp");
+        QVERIFY(!StampSaveProc(home + "/keep/b.bmp", 5, 5, &err));
+        QCOMPARE(err, 0);
+    }
+
+    void queueReportsEachCellAndDropsCancelled()
+    {
+        const QString dir = home + "/queue";
+        for (int i = 0; i < 6; ++i)
+            makeJpeg(dir + QString("/%1.jpg").arg(i), QSize(320, 240));
+        ThumbnailQueue q(nullptr, 2);
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache3";
+        QList<ThumbnailJob> jobs;
+        for (int i = 0; i < 6; ++i) {
+            ThumbnailJob j;
+            j.cell = i + 1;
+            j.entry = i;
+            j.request.folder = dir;
+            j.request.name = QString("%1.jpg").arg(i);
+            jobs << j;
+        }
+        QSignalSpy ready(&q, &ThumbnailQueue::Ready);
+        QSignalSpy finished(&q, &ThumbnailQueue::Finished);
+        const quint64 dropped = q.Start(o, jobs);
+        const quint64 batch = q.Start(o, jobs.mid(0, 3));
+        QVERIFY(finished.wait(5000));
+        q.WaitForIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toULongLong(), batch);
+        QSet<int> cells;
+        for (const auto& args : ready) {
+            QCOMPARE(args[0].toULongLong(), batch);
+            QVERIFY(args[0].toULongLong() != dropped);
+            cells.insert(args[1].toInt());
+        }
+        QCOMPARE(cells, (QSet<int> { 1, 2, 3 }));
+    }
+
+    void highlightToggles()
+    {
+        CatalogListState cat;
+        for (int i = 0; i < 3; ++i) {
+            CatalogEntry e;
+            e.name = QString("p%1.jpg").arg(i);
+            cat.CatalogList << e;
+            cat.DisplayOrder << i;
+        }
+        cat.EntryCount = 3;
+        CatalogSession s(cat);
+        s.InitVariable();
+        s.ClearCells(4);
+        for (int i = 1; i <= 3; ++i)
+            s.FillCell(i, i - 1);
+        s.EnterViewMode();
+        s.panel0[0] = "before";
+        QVERIFY(s.ClickCell(2, true));
+        QCOMPARE(s.cells[1].colours, cellcolour::kHighlighted);
+        QCOMPARE(s.Panel0Text(), QString("No.2  p1.jpg"));
+        QCOMPARE(s.CurrentFileName, QString("p1.jpg"));
+        // Another cell moves the highlight; clicking it again removes it.
+        QVERIFY(s.ClickCell(3, true));
+        QCOMPARE(s.cells[1].colours, cellcolour::kPlain);
+        QVERIFY(s.ClickCell(3, true));
+        QCOMPARE(s.highlighted, 0);
+        QCOMPARE(s.cells[2].colours, cellcolour::kPlain);
+        QCOMPARE(s.Panel0Text(), QString("before"));
+        // An empty cell does nothing.
+        QVERIFY(!s.ClickCell(4, true));
+        // The right button selects, and the main list follows.
+        QList<QPair<int, bool>> synced;
+        s.mainListSync = [&](int row, bool v) { synced << qMakePair(row, v); };
+        cat.CatalogList[0].listRow = 7;
+        QVERIFY(s.ClickCell(1, false));
+        QCOMPARE(s.cells[0].colours, cellcolour::kSelected);
+        QCOMPARE(s.CatalogSelectedCount, 1);
+        QCOMPARE(synced, (QList<QPair<int, bool>> { { 7, true } }));
+    }
+
+    void selectionAndMarks()
+    {
+        CatalogListState cat;
+        for (int i = 0; i < 4; ++i) {
+            CatalogEntry e;
+            e.name = QString("p%1.jpg").arg(i);
+            e.listRow = i;
+            cat.CatalogList << e;
+            cat.DisplayOrder << i;
+        }
+        cat.EntryCount = 4;
+        cat.CatalogList[3].listRow = -1; // no row: cannot be selected
+        CatalogSession s(cat);
+        s.InitVariable();
+        s.ClearCells(4);
+        for (int i = 1; i <= 4; ++i)
+            s.FillCell(i, i - 1);
+        s.EnterSelectMode();
+        s.ClickCell(1, true);
+        s.ClickCell(4, true);
+        QCOMPARE(s.CatalogSelectedCount, 1);
+        s.SelectPage(0);
+        QCOMPARE(s.CatalogSelectedCount, 3);
+        QCOMPARE(s.ToolButtonEnable(false).value("PicDelete"), true);
+        s.EnterCopyDeleteMoveMode();
+        QCOMPARE(s.ToolButtonEnable(false).value("PicDelete"), false);
+        s.ClickCell(2, true); // delete mark
+        s.ClickCell(2, false); // and copy mark: a move
+        QCOMPARE(s.cells[1].colours, cellcolour::kMoveMark);
+        QCOMPARE(s.panel3, QString("2"));
+        QCOMPARE(s.ToolButtonEnable(false).value("AllProc"), true);
+        s.EnterViewMode();
+        QCOMPARE(cat.CatalogList[1].mark1 + cat.CatalogList[1].mark2, 0);
+        QCOMPARE(GroupedNumber(1234567), QString("1,234,567"));
+        QCOMPARE(GroupedNumber(0), QString());
+    }
+
+    void renameTwiceKeepsFirstFormerName()
+    {
+        CatalogListState cat;
+        CatalogEntry e;
+        e.name = "a.jpg";
+        cat.CatalogList << e;
+        CatalogSession s(cat);
+        s.ClearCells(1);
+        s.FillCell(1, 0);
+        s.CommitRename(1, "b.jpg");
+        s.CommitRename(1, "c.jpg");
+        QCOMPARE(cat.CatalogList[0].formerName, QString("a.jpg"));
+        QCOMPARE(cat.CatalogList[0].name, QString("c.jpg"));
+        QVERIFY(s.renamesPending);
+    }
+};
+
+NUBO_TEST_MAIN(TestCatalogEngines)
+#include "tst_catalog_engines.moc"

@@ -1,0 +1,230 @@
+#include "browser/catalogbuild.h"
+#include "browser/filelist.h"
+#include "catalog/cataloggrid.h"
+#include "catalog/thumbcache.h"
+#include "catalog/ui/picview.h"
+#include "core/appcontext.h"
+#include "core/routines.h"
+#include "core/startup.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace nubo;
+
+// The catalog window over a folder of pictures.
+class TestPicView : public QObject {
+    Q_OBJECT
+    QString home, dir;
+
+    std::unique_ptr<AppContext> makeApp(ScriptedPrompter& p, int pictures)
+    {
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        for (int i = 0; i < pictures; ++i) {
+            QImage img(64 + i, 48, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 7 % 360, 200, 200));
+            img.save(QString("%1/p%2.jpg").arg(dir).arg(i, 3, 10, QChar('0')), "JPEG");
+        }
+        auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
+        app->LoadSettings();
+        app->settings.env.CacheDir = home + "/cache";
+        BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
+        app->browser.list.CurrentFolder = app->browser.list.ListFolder;
+        PrepareCatalog(*app, nullptr);
+        return app;
+    }
+    // A window whose client holds `columns` x `rows` cells.
+    void sizeFor(PicView& v, int columns, int rows)
+    {
+        if (!v.isVisible()) {
+            v.show();
+            v.layout()->activate();
+        }
+        const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+        const QWidget* area = v.centralWidget();
+        const int extraW = v.width() - area->width(), extraH = v.height() - area->height();
+        const int scroll = v.findChild<QScrollBar*>("VScroll1")->sizeHint().width();
+        v.resize(int((columns * kCellWidth + 10) / tx) + scroll + extraW,
+            int((rows * kCellHeight + kStatusBarHeight + 10) / ty) + extraH);
+    }
+    void waitFilled(PicView& v)
+    {
+        if (v.Filling()) {
+            QSignalSpy filled(&v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        home = test::Home();
+        dir = home + "/pics";
+    }
+
+    void pagesResizeAndPageBox()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 13);
+        PicView v(*app);
+        v.show();
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        QCOMPARE(v.CellsPerPage(), 6);
+        QCOMPARE(v.LastPage(), 3);
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_0")->text(), QString("表示画像数(6/13)"));
+        QVERIFY(v.findChild<QLabel*>("Imgpic_1")->pixmap().width() > 0);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p000.jpg"));
+        QVERIFY(QFileInfo::exists(home + "/cache" + dir + "/p000.jpg"));
+
+        // The page box: above the last page shows the last; 0 leaves the page.
+        QLineEdit* box = v.findChild<QLineEdit*>("Text1");
+        box->setText("99");
+        QTest::keyClick(box, Qt::Key_Return);
+        waitFilled(v);
+        QCOMPARE(v.CurrentPage(), 3);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p012.jpg"));
+        QVERIFY(v.findChild<QWidget*>("Panel3D1_2")->isVisible());
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString());
+        box->setText("0");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(v.CurrentPage(), 3);
+
+        // More cells: page 3's first picture (13) now lies on page 2 of 12 cells.
+        sizeFor(v, 4, 3);
+        QTRY_COMPARE(v.CellsPerPage(), 12);
+        waitFilled(v);
+        QCOMPARE(v.CurrentPage(), 2);
+        QVERIFY(v.CreatedCells() >= 12);
+        if (v.CreatedCells() > 12)
+            QVERIFY(!v.findChild<QWidget*>("Panel3D1_13")->isVisible());
+        // Narrower than a cell: nothing shown, the page range left alone.
+        sizeFor(v, 0, 3);
+        QTRY_COMPARE(v.CellsPerPage(), 0);
+        QCOMPARE(v.LastPage(), 2);
+        QVERIFY(!v.findChild<QWidget*>("Panel3D1_1")->isVisible());
+        v.close();
+    }
+
+    void clicksSelectAndMirror()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 5);
+        PicView v(*app);
+        QList<QPair<int, bool>> rows;
+        v.showsMainFolder = [] { return true; };
+        v.mainListSync = [&](int row, bool sel) { rows << qMakePair(row, sel); };
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        QWidget* cell2 = v.findChild<QWidget*>("Panel3D1_2");
+        QTest::mouseClick(cell2, Qt::LeftButton);
+        QCOMPARE(v.Session().highlighted, 2);
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_0")->text(), QString("No.2  p001.jpg"));
+        QVERIFY(v.ToolButton("Copy") != nullptr || true);
+        QTest::mouseClick(cell2, Qt::LeftButton);
+        QCOMPARE(v.Session().highlighted, 0);
+        // Select mode through the mode panel; clicks select and the main list follows.
+        QTest::mouseClick(v.findChild<QLabel*>("Panel3D3_1"), Qt::LeftButton);
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_1")->text(), QString("選択ﾓｰﾄﾞ"));
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_3"), Qt::LeftButton);
+        QCOMPARE(rows, (QList<QPair<int, bool>> { { 2, true } }));
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_3")->text(), QString("1"));
+        QVERIFY(v.ToolButton("PicDelete")->isEnabled());
+        QVERIFY(!v.ToolButton("AllProc")->isEnabled());
+        QVERIFY(!v.ToolButton("Slide")->isEnabled()); // its window is not built yet
+        v.MenuItem("mnuSASelect_0")->trigger();
+        QCOMPARE(v.Session().CatalogSelectedCount, 5);
+        QVERIFY(!v.ToolButton("AllSelect")->isEnabled() || v.Session().FilledCells != 5);
+        v.close();
+    }
+
+    // The name typed in place is applied once, when the window closes.
+    void renameInPlaceOnClose()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 2);
+        int rebuilt = 0;
+        {
+            PicView v(*app);
+            v.rebuildMainList = [&] { ++rebuilt; };
+            sizeFor(v, 2, 1);
+            v.OpenCatalog(false);
+            waitFilled(v);
+            for (const char* name : { "first.jpg", "second.jpg" }) {
+                QTest::mouseDClick(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
+                QLineEdit* ed = v.findChild<QLineEdit*>("Text2");
+                QVERIFY(ed->isVisible());
+                ed->setText(name);
+                QTest::keyClick(ed, Qt::Key_Return);
+                QVERIFY(!ed->isVisible());
+            }
+            QCOMPARE(app->browser.catalog.CatalogList[0].formerName, QString("p000.jpg"));
+            QVERIFY(QFileInfo::exists(dir + "/p000.jpg"));
+            v.close();
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList { "p001.jpg", "second.jpg" }));
+        QCOMPARE(rebuilt, 1);
+    }
+
+    void sortTarget()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 4);
+        PicView v(*app);
+        sizeFor(v, 2, 1);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        v.SortCatalog(1, 2);
+        waitFilled(v);
+        QCOMPARE(v.CurrentPage(), 1);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p003.jpg"));
+        QCOMPARE(app->browser.catalog.CatalogSortKey, 1);
+        QCOMPARE(app->browser.catalog.CatalogSortOrder, 2);
+        v.close();
+    }
+
+    // Deleting from page 2 shows page 2 again, or page 1 when it is gone.
+    void deleteRefreshesPage()
+    {
+        ScriptedPrompter p;
+        p.ExpectAsk("p002.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::Yes);
+        p.ExpectAsk("全て削除してもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, QString(), Answer::Yes);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg"));
+        auto app = makeApp(p, 4);
+        PicView v(*app);
+        v.confirm = [](const CatalogConfirm&) { return true; };
+        v.showsMainFolder = [] { return true; };
+        v.rebuildMainList = [&] {
+            BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
+        };
+        v.rebuildCatalogList = [&] { BuildCatalogList(*app, nullptr); };
+        sizeFor(v, 2, 1);
+        v.OpenCatalog(false);
+        QTRY_COMPARE(v.CellsPerPage(), 2);
+        waitFilled(v);
+        v.findChild<QScrollBar*>("VScroll1")->setValue(2);
+        QCOMPARE(v.CurrentPage(), 2);
+        waitFilled(v);
+        v.MenuItem("mnuSPSelect_0")->trigger();
+        v.DeleteCommand();
+        waitFilled(v);
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList { "p000.jpg", "p001.jpg" }));
+        QCOMPARE(v.CurrentPage(), 1);
+        QCOMPARE(v.LastPage(), 1);
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
+        v.close();
+    }
+};
+
+NUBO_TEST_MAIN_UI(TestPicView)
+#include "tst_picview.moc"

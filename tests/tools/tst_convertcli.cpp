@@ -1,0 +1,123 @@
+// nubo-cli convert: several pictures into a folder, one line per file, the exit status.
+#include "imaging/formatnames.h"
+#include "imaging/surface.h"
+#include "testsupport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+
+using namespace nubo;
+
+namespace {
+
+struct Run {
+    int exit = -1;
+    QStringList out, err;
+};
+
+Run Cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(NUBO_CLI), QStringList { QStringLiteral("convert") } + args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exit = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return r;
+}
+
+QString Picture(const QString& path, int bits)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) % 2 ? 255 : 0));
+    ImageSurface s;
+    s.SetImage(img, 24);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (s.Save(path, path.endsWith(QLatin1String(".png")) ? fmt::kPng : fmt::kBmp, bits, 20) != 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class TestConvertCli : public QObject {
+    Q_OBJECT
+    QString in, out;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        in = test::Home() + "/in";
+        out = test::Home() + "/out";
+        QDir().mkpath(out);
+        Picture(in + "/a.bmp", 24);
+        Picture(in + "/b.png", 8);
+        Picture(in + "/sub/a.png", 24);
+        test::WriteFile(in + "/broken.jpg", "not a picture");
+    }
+
+    void convert_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QStringList>("written"); // in the output folder, format code each
+        QTest::addColumn<int>("errorLines");
+        QTest::newRow("all into TIF LZW") << QStringList { "a.bmp", "b.png", "-o", "OUT", "--format", "TIF",
+            "--subformat", "LZW" } << 0 << QStringList { "a.tif:3", "b.tif:3" } << 0;
+        QTest::newRow("by code, 4:2:2") << QStringList { "a.bmp", "b.png", "-o", "OUT", "--format", "23" } << 0
+                                        << QStringList { "a.jpg:10", "b.jpg:10" } << 0;
+        QTest::newRow("a broken input fails alone")
+            << QStringList { "a.bmp", "broken.jpg", "-o", "OUT", "--format", "PCX" } << 1
+            << QStringList { "a.pcx:1" } << 1;
+        QTest::newRow("one output name for two inputs")
+            << QStringList { "a.bmp", "sub/a.png", "-o", "OUT", "--format", "PNG" } << 1
+            << QStringList { "a.png:75" } << 1;
+        QTest::newRow("depth not offered") << QStringList { "a.bmp", "-o", "OUT", "--format", "PNG", "--bits", "16" }
+                                           << 2 << QStringList {} << 1;
+        QTest::newRow("quality out of range")
+            << QStringList { "a.bmp", "-o", "OUT", "--format", "JFIF", "--quality", "300" } << 2 << QStringList {}
+            << 1;
+        QTest::newRow("unknown sub-format")
+            << QStringList { "a.bmp", "-o", "OUT", "--format", "TIF", "--subformat", "G4" } << 2 << QStringList {}
+            << 1;
+        QTest::newRow("no such folder")
+            << QStringList { "a.bmp", "-o", "OUT/missing", "--format", "PNG" } << 2 << QStringList {} << 1;
+        QTest::newRow("unsupported format") << QStringList { "a.bmp", "-o", "OUT", "--format", "Winfax" } << 1
+                                            << QStringList {} << 1;
+        QTest::newRow("single form") << QStringList { "a.bmp", "OUT/single.ras", "--format", "55" } << 0
+                                     << QStringList { "single.ras:55" } << 0;
+    }
+    void convert()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, written);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        for (QString& a : args) {
+            if (a.startsWith(QLatin1String("OUT")))
+                a.replace(0, 3, out);
+            else if (!a.startsWith(QLatin1String("-")) && a.contains(QLatin1Char('.')))
+                a = in + "/" + a;
+        }
+        const Run r = Cli(args);
+        QTEST(r.exit, "exit");
+        QTEST(int(r.err.size()), "errorLines");
+        const bool multi = args.contains(QStringLiteral("-o"));
+        if (multi)
+            QCOMPARE(r.out.size(), written.size()); // one line per converted file
+        QStringList found = QDir(out).entryList(QDir::Files);
+        QCOMPARE(found.size(), written.size());
+        for (const QString& w : written) {
+            ImageSurface s;
+            QCOMPARE(s.Load(out + "/" + w.section(':', 0, 0)), 0);
+            QCOMPARE(s.InfoFormat(), w.section(':', 1).toInt());
+        }
+    }
+};
+
+NUBO_TEST_MAIN(TestConvertCli)
+#include "tst_convertcli.moc"
