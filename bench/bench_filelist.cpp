@@ -1,5 +1,6 @@
 // Listing a big folder in the list view against a bare read of the same folder.
 #include "browser/filelist.h"
+#include "browser/filelistmodel.h"
 #include "browser/mainlist.h"
 #include "browser/mask.h"
 

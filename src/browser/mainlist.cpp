@@ -53,15 +53,14 @@ int MainList::RowOfEntry(int entry) const
 // big folder as in a small one.
 void MainList::followSelection(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    // The signal carries the net change: rows of `selected` are selected now, rows of
+    // `deselected` are not; no look-up in the whole selection per row.
     bool changed = false;
-    const auto follow = [&](const QItemSelection& ranges) {
+    const auto follow = [&](const QItemSelection& ranges, int now) {
         for (const QItemSelectionRange& range : ranges) {
             for (int r = range.top(); r <= range.bottom(); ++r) {
                 FileListEntry* e = list_.EntryOfRow(r);
-                if (!e)
-                    continue;
-                const int now = selection_->isSelected(model_->index(r, 0)) ? -1 : 0;
-                if (now == e->selected)
+                if (!e || e->selected == now)
                     continue;
                 list_.SelectedCount += now != 0 ? 1 : -1;
                 e->selected = now;
@@ -69,8 +68,8 @@ void MainList::followSelection(const QItemSelection& selected, const QItemSelect
             }
         }
     };
-    follow(deselected);
-    follow(selected);
+    follow(deselected, 0);
+    follow(selected, -1);
     if (changed) {
         list_.SelectionChanged = true;
         Q_EMIT SelectionChanged();
