@@ -1,6 +1,10 @@
 // Listing a big folder in the list view against a bare read of the same folder.
 #include "browser/filelist.h"
+#include "browser/filelistmodel.h"
+#include "browser/mainlist.h"
 #include "browser/mask.h"
+
+#include <QItemSelectionModel>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +95,55 @@ void SortBySize(benchmark::State& state)
         SortMainList(list, 3, 2);
 }
 BENCHMARK(SortBySize)->Unit(benchmark::kMillisecond);
+
+// The owner of the main list: listing through its model, as the window does.
+void OwnerListFolder(benchmark::State& state)
+{
+    MainList rows;
+    for (auto _ : state)
+        rows.ListFolder(folder(), false, 80, true, nullptr);
+    state.counters["rows"] = rows.RowCount();
+}
+BENCHMARK(OwnerListFolder)->Unit(benchmark::kMillisecond);
+
+// Select all, then release all: the entries and the count follow the one selection model.
+void OwnerSelectAllNone(benchmark::State& state)
+{
+    MainList rows;
+    rows.ListFolder(folder(), false, 80, true, nullptr);
+    for (auto _ : state) {
+        rows.SelectAll();
+        rows.ReleaseAll();
+    }
+}
+BENCHMARK(OwnerSelectAllNone)->Unit(benchmark::kMillisecond);
+
+// One click in a big folder: the cost must not grow with the folder.
+void OwnerClickOneRow(benchmark::State& state)
+{
+    MainList rows;
+    rows.ListFolder(folder(), false, 80, true, nullptr);
+    int r = 0;
+    for (auto _ : state) {
+        rows.Selection()->select(rows.Model()->index(r, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        r = (r + 7919) % rows.RowCount();
+    }
+}
+BENCHMARK(OwnerClickOneRow)->Unit(benchmark::kMicrosecond);
+
+// Sorting with every other row selected: the selection is put back after the sort.
+void OwnerSortKeepsSelection(benchmark::State& state)
+{
+    MainList rows;
+    rows.ListFolder(folder(), true, 80, true, nullptr);
+    rows.SelectWhere([](const FileListEntry& e) { return e.number % 2 == 0; });
+    int order = 1;
+    for (auto _ : state) {
+        rows.Sort(3, order);
+        order = 3 - order;
+    }
+}
+BENCHMARK(OwnerSortKeepsSelection)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

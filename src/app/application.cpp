@@ -2,6 +2,7 @@
 
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
+#include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
@@ -15,13 +16,21 @@
 #include "tools/ui/outform.h"
 
 #include <QDir>
+#include <QIcon>
 
 namespace nubo {
 
 std::unique_ptr<DrvView> StartApplication(AppContext& app)
 {
     app.core.StartingUp = true;
-    auto main = std::make_unique<DrvView>(app);
+    // Toolbar and drive icons come from the desktop's theme, else from the installed fallback.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    // The one owner of the main list, shared by the main window, the file commands and the
+    // windows that select in the list; it lives as long as the main window.
+    auto* rows = new MainList(app.browser);
+    auto main = std::make_unique<DrvView>(app, *rows);
+    rows->setParent(main.get());
     DrvView* window = main.get();
     auto* images = new ImageWindows(app, window); // owned by the main window
     images->SetListRebuild([window] { window->BuildFileList(); });

@@ -12,7 +12,6 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nubo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("クヌア (ヌボ)"));
     QApplication::setApplicationVersion(QStringLiteral(NUBO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("nubo"));
     QIcon icon = QIcon::fromTheme(QStringLiteral("nubo"));

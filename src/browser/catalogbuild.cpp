@@ -1,5 +1,7 @@
 #include "browser/catalogbuild.h"
 
+#include "browser/mainlist.h"
+
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/paths.h"
@@ -72,10 +74,8 @@ void RebuildDisplayOrder(CatalogListState& cat, bool allFiles)
     cat.EntryCount = int(cat.DisplayOrder.size());
 }
 
-int BuildCatalogList(AppContext& app, ListProgressHost* progress)
+static int buildCatalogList(AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress)
 {
-    FileListState& list = app.browser.list;
-    CatalogListState& cat = app.browser.catalog;
     const bool shown = progress && !app.settings.select.NOCHKView;
     if (shown)
         progress->ShowProgress(QStringLiteral("画像ファイルを検索中...."), true);
@@ -131,12 +131,10 @@ void UpdateCatalogChoice(FileListState& list, CatalogListState& cat)
     RebuildDisplayOrder(cat, false);
 }
 
-PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)
+static PrepareResult prepareCatalog(AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress)
 {
     PrepareResult r;
     SelectOptions& so = app.settings.select;
-    CatalogListState& cat = app.browser.catalog;
-    FileListState& list = app.browser.list;
     if (so.SaveStamp) {
         r.asked = true;
         const Answer a = app.prompter.Ask(QStringLiteral("JPEGの縮小を保持するにチェックがあります。\r\n"
@@ -155,11 +153,31 @@ PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)
         UpdateCatalogChoice(list, cat);
         made = int(cat.CatalogList.size());
     } else {
-        made = BuildCatalogList(app, progress);
+        made = buildCatalogList(app, list, cat, progress);
         r.cancelled = app.ops.CancelMark;
     }
     r.panel4 = QString::number(list.RowCount()) + QLatin1Char('(') + QString::number(made) + QLatin1Char(')');
     return r;
+}
+
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress)
+{
+    return buildCatalogList(app, rows.State(), rows.Catalog(), progress);
+}
+
+int BuildCatalogList(AppContext& app, ListProgressHost* progress)
+{
+    return buildCatalogList(app, app.browser.list, app.browser.catalog, progress);
+}
+
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress)
+{
+    return prepareCatalog(app, rows.State(), rows.Catalog(), progress);
+}
+
+PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)
+{
+    return prepareCatalog(app, app.browser.list, app.browser.catalog, progress);
 }
 
 } // namespace nubo

@@ -5,6 +5,7 @@
 namespace nubo {
 
 class AppContext;
+class MainList;
 
 // What the catalog hand-over needs besides the two lists.
 struct CatalogBuildOptions {
@@ -19,6 +20,8 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
 
 // Turns the selected rows (every row when none or all are selected) into CatalogList and
 // DisplayOrder. Archives are left out until the archiver is in. Returns the entries made.
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress);
+// The same over the program's shared list (what the main list's owner works on).
 int BuildCatalogList(AppContext& app, ListProgressHost* progress);
 // Refreshes the chosen fields of an existing CatalogList from the main list's selection.
 void UpdateCatalogChoice(FileListState& list, CatalogListState& cat);
@@ -31,6 +34,7 @@ struct PrepareResult {
     QString panel4; // empty when the panel is left alone
 };
 // The catalog opening's hand-over: the reduced-JPEG question, then build or refresh.
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress);
 PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress);
 
 } // namespace nubo

@@ -4,6 +4,11 @@
 
 namespace nubo {
 
+QString ProgramTitle()
+{
+    return QStringLiteral("クヌア (ヌボ)");
+}
+
 QString AboutScreenLine(int width, int height, int colorBits)
 {
     QString colours;

@@ -4,6 +4,9 @@
 
 namespace nubo {
 
+// The program's title: the main window's caption and the title of untitled message boxes.
+QString ProgramTitle();
+
 // "スクリーンサイズ   : 1024 x 768  (16M色)"
 QString AboutScreenLine(int width, int height, int colorBits);
 // The two lines the M key shows, numbers grouped as "###,###,###".

@@ -1,4 +1,5 @@
 #include "browser/catalogbuild.h"
+#include "browser/mainlist.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "testsupport.h"
@@ -11,6 +12,7 @@ using namespace nubo;
 class TestCatalogBuild : public QObject {
     Q_OBJECT
     QString dir;
+    std::unique_ptr<MainList> owner;
 
     std::unique_ptr<AppContext> makeApp(ScriptedPrompter& p)
     {
@@ -21,12 +23,12 @@ class TestCatalogBuild : public QObject {
     // Three pictures and a text file, listed in name order: a.bmp b.jpg c.txt d.bmp
     void list(AppContext& app)
     {
-        BuildFileListEntries(app.browser.list, app.browser.mask, dir, false, 80, false, nullptr);
-        QCOMPARE(app.browser.list.RowCount(), 4);
+        BuildFileListEntries(owner->State(), owner->Mask(), dir, false, 80, false, nullptr);
+        QCOMPARE(owner->State().RowCount(), 4);
     }
     void select(AppContext& app, const QList<int>& rows)
     {
-        FileListState& l = app.browser.list;
+        FileListState& l = owner->State();
         for (FileListEntry& e : l.FileList)
             e.selected = 0;
         for (int r : rows)
@@ -36,14 +38,15 @@ class TestCatalogBuild : public QObject {
     QStringList shownNames(const AppContext& app)
     {
         QStringList out;
-        for (int i : app.browser.catalog.DisplayOrder)
-            out << app.browser.catalog.CatalogList[i].name;
+        for (int i : owner->Catalog().DisplayOrder)
+            out << owner->Catalog().CatalogList[i].name;
         return out;
     }
 
 private Q_SLOTS:
     void init()
     {
+        owner = std::make_unique<MainList>();
         dir = test::Home() + "/pics";
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
@@ -73,13 +76,13 @@ private Q_SLOTS:
         auto app = makeApp(p);
         list(*app);
         select(*app, rows);
-        const PrepareResult r = PrepareCatalog(*app, nullptr);
+        const PrepareResult r = PrepareCatalog(*app, *owner, nullptr);
         QVERIFY(!r.cancelled);
-        QCOMPARE(app->browser.list.CatalogAllFiles, allFiles);
+        QCOMPARE(owner->State().CatalogAllFiles, allFiles);
         QCOMPARE(shownNames(*app), shown);
-        QCOMPARE(app->browser.catalog.EntryCount, shown.size());
-        QCOMPARE(r.panel4, QString("4(%1)").arg(app->browser.catalog.CatalogList.size()));
-        const CatalogEntry& b = app->browser.catalog.CatalogList[allFiles ? 1 : 0];
+        QCOMPARE(owner->Catalog().EntryCount, shown.size());
+        QCOMPARE(r.panel4, QString("4(%1)").arg(owner->Catalog().CatalogList.size()));
+        const CatalogEntry& b = owner->Catalog().CatalogList[allFiles ? 1 : 0];
         QCOMPARE(b.name, QString("b.jpg"));
         QCOMPARE(b.width, 40);
         QCOMPARE(b.height, 30);
@@ -97,10 +100,10 @@ private Q_SLOTS:
         auto app = makeApp(p);
         list(*app);
         select(*app, { 2 }); // the text file alone
-        const PrepareResult r = PrepareCatalog(*app, nullptr);
+        const PrepareResult r = PrepareCatalog(*app, *owner, nullptr);
         QVERIFY(r.cancelled);
         QVERIFY(app->ops.CancelMark);
-        QCOMPARE(app->browser.catalog.EntryCount, 0);
+        QCOMPARE(owner->Catalog().EntryCount, 0);
     }
 
     void refreshFollowsSelection()
@@ -109,17 +112,17 @@ private Q_SLOTS:
         auto app = makeApp(p);
         list(*app);
         select(*app, {});
-        PrepareCatalog(*app, nullptr);
-        QVERIFY(app->browser.list.CatalogAllFiles);
+        PrepareCatalog(*app, *owner, nullptr);
+        QVERIFY(owner->State().CatalogAllFiles);
         // The user chooses d.bmp, then sorts the list the other way round: positions still match.
         select(*app, { 3 });
-        SortMainList(app->browser.list, 1, 2);
-        PrepareCatalog(*app, nullptr);
+        SortMainList(owner->State(), 1, 2);
+        PrepareCatalog(*app, *owner, nullptr);
         QCOMPARE(shownNames(*app), QStringList { "d.bmp" });
-        QCOMPARE(app->browser.catalog.CatalogList.size(), 3); // refreshed, not rebuilt
+        QCOMPARE(owner->Catalog().CatalogList.size(), 3); // refreshed, not rebuilt
         select(*app, {});
-        UpdateCatalogChoice(app->browser.list, app->browser.catalog);
-        QCOMPARE(app->browser.catalog.EntryCount, 3);
+        UpdateCatalogChoice(owner->State(), owner->Catalog());
+        QCOMPARE(owner->Catalog().EntryCount, 3);
     }
 
     void reducedJpegQuestion_data()
@@ -143,12 +146,12 @@ private Q_SLOTS:
         auto app = makeApp(p);
         app->settings.select.SaveStamp = true;
         list(*app);
-        const PrepareResult r = PrepareCatalog(*app, nullptr);
+        const PrepareResult r = PrepareCatalog(*app, *owner, nullptr);
         QVERIFY(!r.cancelled);
-        QCOMPARE(app->browser.catalog.CatalogList.size(), built ? 3 : 0);
+        QCOMPARE(owner->Catalog().CatalogList.size(), built ? 3 : 0);
         QCOMPARE(r.panel4.isEmpty(), !built);
         QCOMPARE(app->settings.select.SaveStamp, saveStampAfter);
-        QCOMPARE(app->browser.catalog.SaveStampKept, built);
+        QCOMPARE(owner->Catalog().SaveStampKept, built);
         NUBO_VERIFY_SCRIPT(p);
     }
 
@@ -157,10 +160,10 @@ private Q_SLOTS:
         ScriptedPrompter p;
         auto app = makeApp(p);
         list(*app);
-        FileListState& l = app->browser.list;
+        FileListState& l = owner->State();
         int count = 0;
         QFile::remove(dir + "/a.bmp");
-        QCOMPARE(ImageStoreProc(app->browser.catalog, l, 0, l.RowOrder[0], count), 53);
+        QCOMPARE(ImageStoreProc(owner->Catalog(), l, 0, l.RowOrder[0], count), 53);
         QCOMPARE(count, 1);
         QCOMPARE(l.FileList[l.RowOrder[0]].catalogPosition, 1);
     }

@@ -1,9 +1,11 @@
 #include "app/application.h"
+#include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
 #include "browser/ui/opdialogs.h"
 #include "browser/ui/listprogress.h"
 #include "browser/ui/maskdlg.h"
 #include "core/appcontext.h"
+#include "core/ui/dialogbase.h"
 #include "core/inistore.h"
 #include "core/paths.h"
 #include "core/routines.h"
@@ -61,17 +63,19 @@ class TestDrvView : public QObject {
     }
     // Works a dialog the file commands show: checks its texts, then answers it.
     using DialogScript = std::function<void(QDialog&)>;
-    static void script(DrvView& w, QList<DialogScript> steps)
+    std::unique_ptr<ModalRunnerScope> modal;
+    void script(DrvView&, QList<DialogScript> steps)
     {
         auto queue = std::make_shared<QList<DialogScript>>(std::move(steps));
-        w.Commands().runModal = [queue](QDialog& d) {
+        modal.reset();
+        modal = std::make_unique<ModalRunnerScope>([queue](QDialog& d) {
             if (queue->isEmpty()) {
                 qWarning("unexpected dialog %s", qPrintable(d.windowTitle()));
                 return 0;
             }
             queue->takeFirst()(d);
             return d.result();
-        };
+        });
     }
     static QString texts(QDialog& d)
     {
@@ -84,6 +88,7 @@ class TestDrvView : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(test::Home() + "/xdg")); }
+    void cleanup() { modal.reset(); }
     void init()
     {
         home = test::Home();
@@ -177,8 +182,8 @@ private Q_SLOTS:
         QCOMPARE(w->Panel(4)->text(), QString("3(2)"));
         click(v, 1); // a selected row clicked again is released
         QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
-        QCOMPARE(app->browser.list.SelectedCount, 1);
-        QCOMPARE(app->browser.list.EntryOfRow(2)->selected, -1);
+        QCOMPARE(w->Rows().State().SelectedCount, 1);
+        QCOMPARE(w->Rows().State().EntryOfRow(2)->selected, -1);
     }
 
     void shiftArrowTogglesCurrentRow()
@@ -189,13 +194,13 @@ private Q_SLOTS:
         auto w = StartApplication(*app);
         QAbstractItemView* v = w->List1(0);
         click(v, 0);
-        QCOMPARE(app->browser.list.SelectedCount, 1);
+        QCOMPARE(w->Rows().State().SelectedCount, 1);
         v->setFocus();
         QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(app->browser.list.SelectedCount, 0); // released, nothing else selected
+        QCOMPARE(w->Rows().State().SelectedCount, 0); // released, nothing else selected
         QCOMPARE(v->currentIndex().row(), 1);
         QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(app->browser.list.EntryOfRow(1)->selected, -1);
+        QCOMPARE(w->Rows().State().EntryOfRow(1)->selected, -1);
         QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
     }
 
@@ -319,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentFolder(), dir);
         QVERIFY(w->List1(1)->isVisible());
         QVERIFY(w->MenuItem("mnuVDetail")->isChecked());
-        QVERIFY(app->browser.list.DetailsLoaded);
+        QVERIFY(w->Rows().State().DetailsLoaded);
         NUBO_VERIFY_SCRIPT(p);
     }
 
@@ -333,9 +338,9 @@ private Q_SLOTS:
         QCOMPARE(app->core.CurrentFileName, dir + "/B.JPG");
         // Upper case sorts first: the picture is row 0.
         QCOMPARE(w->List1(0)->currentIndex().row(), 0);
-        QCOMPARE(app->browser.list.EntryOfRow(0)->name, QString("B.JPG"));
-        QCOMPARE(app->browser.list.EntryOfRow(0)->selected, -1);
-        QCOMPARE(app->browser.list.SelectedCount, 1);
+        QCOMPARE(w->Rows().State().EntryOfRow(0)->name, QString("B.JPG"));
+        QCOMPARE(w->Rows().State().EntryOfRow(0)->selected, -1);
+        QCOMPARE(w->Rows().State().SelectedCount, 1);
 
         auto other = makeApp(p, dir + "/c.txt");
         auto w2 = StartApplication(*other);
@@ -350,7 +355,7 @@ private Q_SLOTS:
         ScriptedPrompter p;
         auto app = makeApp(p);
         auto w = StartApplication(*app); // 81 files, but never while starting
-        QCOMPARE(app->browser.list.FileCount(), 81);
+        QCOMPARE(w->Rows().State().FileCount(), 81);
         QCOMPARE(w->ProgressWindow()->ShownCount(), 0);
         w->MenuItem("mnuVLately")->trigger();
         QVERIFY(w->ProgressWindow()->ShownCount() >= 1);
@@ -630,7 +635,7 @@ private Q_SLOTS:
         QCOMPARE(w->Panel(4)->text(), QString("3(1)"));
         QCOMPARE(w->List1(0)->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(w->List1(0)->selectionModel()->selectedRows().first().row(), 1);
-        QCOMPARE(app->browser.list.EntryOfRow(1)->selected, -1);
+        QCOMPARE(w->Rows().State().EntryOfRow(1)->selected, -1);
         QVERIFY(w->ToolButton("Release")->isEnabled());
     }
 
@@ -681,6 +686,48 @@ private Q_SLOTS:
         app->settings.htm.BrowserName = home + "/no-such-browser";
         p.ExpectMessage("指定ﾌﾞﾗｳｻﾞがありません");
         w->DoubleClickRow(3);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    void helpWithoutHelpFilesSaysSo()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        p.ExpectMessage("ヘルプはインストールされていません。");
+        w->MenuItem("mnuHContents")->trigger();
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // The key table's letters are the window's: the list's and the tree's type-ahead never see them.
+    void tableKeysSkipTypeAhead_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("list view") << 0;
+        QTest::newRow("detail view") << 1;
+    }
+    void tableKeysSkipTypeAhead()
+    {
+        QFETCH(int, view);
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        test::WriteFile(dir + "/t.txt", "t");
+        test::WriteFile(dir + "/u.txt", "u");
+        auto w = StartApplication(*app);
+        w->SetView(view);
+        QAbstractItemView* v = w->List1(view);
+        v->setFocus();
+        v->setCurrentIndex(v->model()->index(0, 0));
+        p.ExpectMessage(SearchTimeMessage(5));
+        QTest::keyClick(v, Qt::Key_T);
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(v->currentIndex().row(), 0);
+        // Other letters still search.
+        QTest::keyClick(v, Qt::Key_U);
+        if (view == 1)
+            QCOMPARE(v->currentIndex().row(), 4);
         NUBO_VERIFY_SCRIPT(p);
     }
 };

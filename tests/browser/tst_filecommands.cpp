@@ -1,6 +1,7 @@
 #include "browser/ui/filecommands.h"
 #include "browser/ui/opdialogs.h"
 #include "core/appcontext.h"
+#include "core/ui/dialogbase.h"
 #include "core/startup.h"
 #include "search/ui/searchdlg.h"
 #include "settings/dirlist.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+
+#include <array>
+#include <unistd.h>
 
 using namespace nubo;
 
@@ -126,7 +130,7 @@ private Q_SLOTS:
         host.Select({ "a.jpg", "c.gif" });
         FileCommands cmd(*app, host);
         const QString dest = w + "/out/one/two";
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             auto& dlg = static_cast<MsgDlg&>(d);
             [&] {
                 QCOMPARE(dlg.windowTitle(), QString("ファイルの複写"));
@@ -138,7 +142,7 @@ private Q_SLOTS:
             dlg.Combo1->setEditText(" " + dest + " ");
             dlg.cmdOK->click();
             return dlg.result();
-        };
+        });
         cmd.CopyCommand();
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(app->settings.env.CopyDir, dest);
@@ -157,15 +161,136 @@ private Q_SLOTS:
         host.Show(w + "/pics");
         host.Select({ "a.jpg" });
         FileCommands cmd(*app, host);
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             child<QPushButton>(d, "cmdCancel")->click();
             return 0;
-        };
+        });
         cmd.DeleteCommand();
         cmd.MoveCommand();
         QVERIFY(app->ops.CancelMark);
         QCOMPARE(QDir(w + "/pics").entryList(QDir::Files).size(), 3);
         QCOMPARE(host.rebuilds, 0);
+    }
+
+    // Every way out of the confirmation but OK cancels: nothing is copied, moved or deleted.
+    void escapeAndCloseCancel_data()
+    {
+        QTest::addColumn<int>("command"); // 0 delete, 1 copy, 2 move, 3 delete folder, 4 move folder
+        QTest::addColumn<bool>("escape"); // else the window's close button
+        for (int c = 0; c < 5; ++c)
+            for (bool esc : { true, false })
+                QTest::addRow("%s by %s", std::array { "delete", "copy", "move", "delete folder", "move folder" }[c],
+                    esc ? "Esc" : "close button")
+                    << c << esc;
+    }
+    void escapeAndCloseCancel()
+    {
+        QFETCH(int, command);
+        QFETCH(bool, escape);
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        app->settings.env.CopyDir = w + "/out";
+        TestHost host;
+        host.Show(w + "/pics");
+        if (command < 3)
+            host.Select({ "a.jpg" });
+        else
+            host.tree = w + "/pics";
+        FileCommands cmd(*app, host);
+        int dialogs = 0;
+        ModalRunnerScope modal([&](QDialog& d) {
+            ++dialogs;
+            d.show();
+            if (escape)
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else
+                d.close();
+            return d.result();
+        });
+        switch (command) {
+        case 0:
+        case 3:
+            cmd.DeleteCommand();
+            break;
+        case 1:
+            cmd.CopyCommand();
+            break;
+        default:
+            cmd.MoveCommand();
+        }
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(dialogs, 1);
+        QVERIFY(app->ops.CancelMark);
+        QCOMPARE(QDir(w + "/pics").entryList(QDir::Files).size(), 3);
+        QVERIFY(!QFileInfo::exists(w + "/out"));
+        QCOMPARE(host.rebuilds, 0);
+        QVERIFY(host.shown.isEmpty());
+    }
+
+    void incompleteMoveNamesWhatStayed()
+    {
+        const QString text = IncompleteMoveMessage("/w/pics", { "/w/pics/a.jpg", "/w/pics/sub/b.jpg" });
+        QCOMPARE(text,
+            QString("ディレクトリ /w/pics は複写しましたが、移動元を削除できなかったため移動は完了していません。"
+                    "\r\n移動元に残ったファイル:\r\n/w/pics/a.jpg\r\n/w/pics/sub/b.jpg"));
+        QStringList many;
+        for (int i = 0; i < 12; ++i)
+            many << QString("/w/f%1").arg(i);
+        QVERIFY(IncompleteMoveMessage("/w", many).endsWith("\r\n/w/f9\r\nほか 2 ファイル"));
+    }
+
+    // A folder the user may not empty (no write permission on it): the copy arrives, the source
+    // stays, and the user is told so with the files that stayed; the list stays on the source.
+    void folderMoveThatCannotRemoveTheSource()
+    {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not apply to root");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        app->settings.env.CopyDir = w + "/other";
+        QDir().mkpath(w + "/other");
+        TestHost host;
+        host.Show(w + "/pics");
+        FileCommands cmd(*app, host);
+        ModalRunnerScope modal([&](QDialog& d) {
+            child<QPushButton>(d, "cmdOK")->click();
+            return d.result();
+        });
+        QVERIFY(QFile::setPermissions(w + "/pics", QFile::ReadOwner | QFile::ExeOwner));
+        cmd.MoveCommand();
+        QFile::setPermissions(w + "/pics", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(readAll(w + "/other/pics/b.jpg"), QByteArray("b.jpg"));
+        QCOMPARE(QDir(w + "/pics").entryList(QDir::Files).size(), 3);
+        QCOMPARE(p.Log().size(), 1);
+        const QString told = p.Log().first();
+        QVERIFY2(told.contains("移動は完了していません") && told.contains(w + "/pics/a.jpg")
+                && told.contains(w + "/pics/b.jpg") && told.contains(w + "/pics/c.gif"),
+            qPrintable(told));
+        QCOMPARE(host.shown, QStringList { w + "/pics" });
+    }
+
+    // A folder in a folder the user may not change: the permission error, not a bad path.
+    void deleteFolderThatMayNotBeRemoved()
+    {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not apply to root");
+        test::WriteFile(w + "/ro/sub/x.jpg", "x");
+        QVERIFY(QFile::setPermissions(w + "/ro", QFile::ReadOwner | QFile::ExeOwner));
+        ScriptedPrompter p;
+        p.ExpectAsk("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes)
+            .ExpectMessage("書き込みできません.\r\n\r\n", "ディレクトリの削除");
+        auto app = makeApp(p);
+        TestHost host;
+        host.Show(w + "/ro/sub");
+        FileCommands cmd(*app, host);
+        ModalRunnerScope modal([&](QDialog& d) {
+            child<QPushButton>(d, "cmdOK")->click();
+            return d.result();
+        });
+        cmd.DeleteCommand();
+        QFile::setPermissions(w + "/ro", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(QFileInfo::exists(w + "/ro/sub/x.jpg"));
     }
 
     void referencePickerSetsDestination()
@@ -174,7 +299,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         app->ops.OperationCode = 31;
         MsgDlg dlg(*app);
-        dlg.setProperty("currentFolder", w + "/pics");
+        dlg.SetListFolder(w + "/pics");
         QString startSeen;
         dlg.pickReference = [&](const QString& start) {
             startSeen = start;
@@ -220,11 +345,11 @@ private Q_SLOTS:
         host.Select({ "b.jpg" });
         FileCommands cmd(*app, host);
         QStringList questions;
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             questions << d.windowTitle() + ":" + child<QLabel>(d, "Label1_0")->text();
             child<QPushButton>(d, "cmdOK")->click();
             return 1;
-        };
+        });
         cmd.DeleteCommand();
         QCOMPARE(readAll(home + "/xdg/Trash/files/b.jpg"), QByteArray("b.jpg"));
         // No selection: the tree's folder goes, and the tree shows its parent.
@@ -253,11 +378,11 @@ private Q_SLOTS:
         TestHost host;
         host.Show(w + "/pics");
         FileCommands cmd(*app, host);
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             [&] { QCOMPARE(child<QLabel>(d, "Label1_0")->text(), "ディレクトリ " + w + "/picsを移動します。"); }();
             child<QPushButton>(d, "cmdOK")->click();
             return 1;
-        };
+        });
         cmd.MoveCommand();
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(readAll(other.path() + "/pics/sub/d.jpg"), QByteArray("d"));
@@ -280,10 +405,10 @@ private Q_SLOTS:
         TestHost host;
         host.Show(w + "/pics");
         FileCommands cmd(*app, host);
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             child<QPushButton>(d, "cmdOK")->click();
             return 1;
-        };
+        });
         cmd.MoveCommand();
         NUBO_VERIFY_SCRIPT(p);
         QCOMPARE(QDir(w + "/pics").entryList(QDir::Files).size(), 3);
@@ -297,7 +422,7 @@ private Q_SLOTS:
         host.Show(w + "/pics");
         host.Select({ "a.jpg", "b.jpg", "c.gif" });
         FileCommands cmd(*app, host);
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             auto& dlg = static_cast<RenameDlg&>(d);
             [&] {
                 QCOMPARE(dlg.windowTitle(), QString("ﾌｧｲﾙ名の変更"));
@@ -309,7 +434,7 @@ private Q_SLOTS:
             dlg.Text1->setText("pic##.*");
             dlg.cmdOK->click();
             return 1;
-        };
+        });
         cmd.RenameCommand();
         QCOMPARE(QDir(w + "/pics").entryList(QDir::Files, QDir::Name),
             QStringList({ "pic01.jpg", "pic02.jpg", "pic03.gif" }));
@@ -324,13 +449,13 @@ private Q_SLOTS:
         TestHost host;
         host.Show(w + "/pics");
         FileCommands cmd(*app, host);
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             auto& dlg = static_cast<RenameDlg&>(d);
             [&] { QCOMPARE(dlg.Text1->text(), QString("pics")); }();
             dlg.Text1->setText("photos");
             dlg.cmdOK->click();
             return 1;
-        };
+        });
         cmd.RenameCommand();
         QVERIFY(QFileInfo(w + "/photos/a.jpg").exists());
         QCOMPARE(host.renamed, qMakePair(w + "/pics", w + "/photos"));
@@ -345,12 +470,12 @@ private Q_SLOTS:
         TestHost host;
         host.Show(w + "/pics");
         FileCommands cmd(*app, host);
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             auto& dlg = static_cast<RenameDlg&>(d);
             dlg.Text1->setText(" x/y ");
             dlg.cmdOK->click();
             return 1;
-        };
+        });
         cmd.MakeFolderCommand();
         cmd.MakeFolderCommand();
         NUBO_VERIFY_SCRIPT(p);
@@ -425,7 +550,7 @@ private Q_SLOTS:
         host.Show(w + "/pics");
         FileCommands cmd(*app, host);
         bool dbl = true;
-        cmd.runModal = [&](QDialog& d) {
+        ModalRunnerScope modal([&](QDialog& d) {
             auto& dlg = static_cast<DirRegDlg&>(d);
             [&] { QCOMPARE(dlg.Combo2->currentText(), w + "/pics/"); }();
             dlg.Text1->setText("holiday");
@@ -436,7 +561,7 @@ private Q_SLOTS:
             dlg.cmdAutoReg->click();
             dlg.cmdOK->click();
             return 1;
-        };
+        });
         QCOMPARE(cmd.OpenFolderRegister(&dbl), w + "/pics");
         NUBO_VERIFY_SCRIPT(p);
         QVERIFY(!dbl);

@@ -31,6 +31,10 @@ class TestCatalogCommands : public QObject {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->LoadSettings();
         app->settings.env.CacheDir = home + "/cache";
+        // As start-up leaves it: a cache folder nubo made and marked.
+        QDir().mkpath(home + "/cache");
+        if (!MarkCacheRoot(home + "/cache"))
+            qFatal("cannot mark the cache folder");
         app->settings.env.CopyDir = dest;
         return app;
     }

@@ -147,6 +147,39 @@ private Q_SLOTS:
         v.close();
     }
 
+    // ｻｲｽﾞ変更 works on the current picture; the entry takes the size written; a picture gone
+    // since it was listed is said to be deleted.
+    void resizeCurrentPicture()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 3);
+        PicView v(*app);
+        QString askedFolder, askedName;
+        v.resizePicture = [&](const QString& folder, const QString& name, std::function<void(QSize, int)> saved) {
+            askedFolder = folder;
+            askedName = name;
+            saved(QSize(32, 24), 8);
+        };
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_2"), Qt::LeftButton);
+        v.MenuItem("mnuFResize")->trigger();
+        QCOMPARE(askedFolder, dir);
+        QCOMPARE(askedName, QString("p001.jpg"));
+        const int entry = v.Session().CurrentEntry - 1;
+        QCOMPARE(app->browser.catalog.CatalogList[entry].width, 32);
+        QCOMPARE(app->browser.catalog.CatalogList[entry].bits, 8);
+
+        QVERIFY(QFile::remove(dir + "/p001.jpg"));
+        askedName.clear();
+        p.ExpectMessage("画像ファイルは削除されました");
+        v.MenuItem("mnuFResize")->trigger();
+        QVERIFY(askedName.isEmpty());
+        v.close();
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
     // The name typed in place is applied once, when the window closes.
     void renameInPlaceOnClose()
     {

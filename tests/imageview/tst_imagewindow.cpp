@@ -1,3 +1,4 @@
+#include "core/about.h"
 #include "core/appcontext.h"
 #include "core/routines.h"
 #include "core/startup.h"
@@ -263,7 +264,7 @@ private slots:
         w->SetSelectMode(true);
         w->SelectRect(QPoint(0, 0), QPoint(20, 20));
         p.ExpectAsk(QStringLiteral("選択部分を上書き保存します"), Buttons::YesNoCancel, Icon::Exclamation,
-            QGuiApplication::applicationDisplayName(), Answer::No);
+            ProgramTitle(), Answer::No);
         const QByteArray halved = bytes(path);
         w->OverwriteSave();
         QCOMPARE(bytes(path), halved);

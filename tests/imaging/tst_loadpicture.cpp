@@ -1,4 +1,5 @@
 // The picture loading service: placeholders, notices, JPEG prefixes, stamps and error texts.
+#include "core/about.h"
 #include "core/appcontext.h"
 #include "core/prompter.h"
 #include "imaging/formatnames.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
     {
         const QString path = test::WriteFile(dir + QStringLiteral("/a.gif"), GifBytes());
         ScriptedPrompter p;
-        p.ExpectAsk(GifNoticeText(QStringLiteral("a.gif")), Buttons::YesNo, Icon::Exclamation, QStringLiteral("nubo"),
+        p.ExpectAsk(GifNoticeText(QStringLiteral("a.gif")), Buttons::YesNo, Icon::Exclamation, ProgramTitle(),
             Answer::Yes);
         auto app = App(p, true);
         ImageSurface s;
@@ -161,7 +162,7 @@ private Q_SLOTS:
         const QString path = test::WriteFile(dir + QStringLiteral("/photo.gif"), JpegBytes());
         ScriptedPrompter p;
         p.ExpectAsk(GifNoticeText(QStringLiteral("photo.gif")), Buttons::YesNo, Icon::Exclamation,
-            QStringLiteral("nubo"), Answer::No);
+            ProgramTitle(), Answer::No);
         auto app = App(p, true);
         ImageSurface s;
         int result = 0;

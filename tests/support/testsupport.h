@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/prompter.h"
+#include "scriptedprompter.h"
 
 namespace nubo::test {
 

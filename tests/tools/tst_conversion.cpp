@@ -354,9 +354,15 @@ private Q_SLOTS:
         const QString d = freshFolder();
         const QString src = SavePicture(d + "/keep.png", fmt::kPng, 24);
         const QByteArray original = ReadAll(src);
-        test::WriteFile(home + "/notafolder", "x");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/notafolder/xdg"));
-        auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg")); });
+        // The trash folder is a plain file for this test: nothing can be moved into it. (The
+        // desktop library reads the data folder once, so the folder itself stays put.)
+        const QString trashDir = home + "/xdg/Trash";
+        QVERIFY(!QFileInfo::exists(trashDir + ".away") && (!QFileInfo::exists(trashDir) || QDir().rename(trashDir, trashDir + ".away")));
+        test::WriteFile(trashDir, "x");
+        auto restore = qScopeGuard([&] {
+            QFile::remove(trashDir);
+            QDir().rename(trashDir + ".away", trashDir);
+        });
         ConvJobSpec spec;
         spec.choices.formatIndex = conv::kPng;
         spec.overwriteMode = true;

@@ -23,8 +23,11 @@ class QTreeView;
 namespace nubo {
 
 class AppContext;
-class FileListModel;
+class DriveBarWidget;
+class MainActions;
+enum class MainAction;
 class ListProgressWindow;
+class MainList;
 class MaskDlg;
 class SortDlg;
 
@@ -32,7 +35,7 @@ class SortDlg;
 class DrvView : public QMainWindow, public FileListHost {
     Q_OBJECT
 public:
-    explicit DrvView(AppContext& app, QWidget* parent = nullptr);
+    DrvView(AppContext& app, MainList& rows, QWidget* parent = nullptr);
     ~DrvView() override;
 
     // The load sequence: settings, drive bar, start folder, working folders, first list.
@@ -46,8 +49,6 @@ public:
 
     // Rebuilds the list of the tree's folder.
     void BuildFileList();
-    // Refills the visible list from the sorted order, keeping the entries' selection.
-    void ViewListMake();
     // Recomputes the toolbar from the list (after restoring it and after a refresh).
     void UpdateToolbar();
     // Restores the toolbar arrangement kept for this window.
@@ -56,15 +57,15 @@ public:
     void PressViewButton();
 
     // The toolbar button of a key, and whether it is enabled and in the mixed state.
-    QAction* ToolButton(const QString& key) const { return buttons_.value(key); }
+    QAction* ToolButton(const QString& key) const;
     bool ButtonMixed(const QString& key) const;
     // A menu item by its name.
-    QAction* MenuItem(const QString& name) const { return actions_.value(name); }
+    QAction* MenuItem(const QString& name) const;
     // The list box of index 0 (list view) or 1 (detail view).
     QAbstractItemView* List1(int index) const;
     QLabel* Panel(int index) const { return panels_[index]; }
     QWidget* DriveIcon(int index) const;
-    QFrame* NowDrvMarker() const { return nowDrv_; }
+    QFrame* NowDrvMarker() const;
     const QList<DriveEntry>& Drives() const { return drives_; }
     int CurrentDriveIndex() const { return currentDrive_; }
     int HeightCorrectionTwips() const { return heightCorrection_; }
@@ -72,6 +73,9 @@ public:
 
     // Replaces the mounted file systems (the drive bar is built again).
     void SetDrives(const QList<DriveEntry>& drives);
+
+    // The one owner of the listed rows and their selection.
+    MainList& Rows() { return rows_; }
 
     // The row actions, as a click, a double click and the keys do them.
     void ClickRow(int row);
@@ -138,23 +142,23 @@ protected:
 private:
     void buildMenus();
     void buildToolbar();
-    void buildDriveBar();
+    QAction* act(MainAction a) const;
     void placeDrives();
     void applyGeometry();
     void saveSettings();
     void relayout();
+    void fitColumns();
+    void applyColumns();
     void setTreePath(const QString& path);
     void selectTreeItem(const QString& path);
     void mirrorMenus();
     void treeClicked(const QModelIndex& index);
-    void selectionChangedIn(int view);
+    void selectionChanged();
     void refreshPanel4();
     void applyToolbar();
     ListFacts facts() const;
     bool available(const QString& key) const;
     int currentRow() const;
-    QList<int> selectedRows() const;
-    void restoreSelection();
     void openWebPage(const QString& name);
     void viewCommand();
     void picViewDisplay();
@@ -163,27 +167,27 @@ private:
     void openHelp(const QString& anchor);
 
     AppContext& app_;
+    MainList& rows_;
     QList<DriveEntry> drives_;
     QMap<QString, QString> driveFolders_; // mount point -> the folder last shown on it
     QWidget* central_ = nullptr;
-    QWidget* picDrvBox_ = nullptr;
-    QList<QLabel*> imgDrv_;
-    QList<QLabel*> lblDrvLet_;
-    QFrame* nowDrv_ = nullptr;
+    DriveBarWidget* driveBar_ = nullptr;
     int drivesPerRow_ = 0;
     int currentDrive_ = 0;
     QToolBar* toolbar_ = nullptr;
-    QMap<QString, QAction*> buttons_;
     QStringList toolbarOrder_;
     ToolbarState toolbarState_;
-    QMap<QString, QAction*> actions_;
+    MainActions* actions_ = nullptr;
     QTreeView* dirMain_ = nullptr;
+    QWidget* treeHandle_ = nullptr;
+    int treeWidthPx_ = 0; // 0 until the user drags the handle: the tree takes a third
+    int nameColumnPx_ = 0; // the longest listed name
+    int sizeColumnPx_ = 0; // the longest listed size
     QFileSystemModel* dirModel_ = nullptr;
     QString treePath_;
     QElapsedTimer treeShown_; // since the folder was last put in the tree by the program
     QListView* list0_ = nullptr;
     QTreeView* list1_ = nullptr;
-    FileListModel* model_[2] = {};
     QWidget* statusBar_ = nullptr;
     QLabel* panels_[5] = {};
     ListProgressWindow* progress_ = nullptr;
@@ -198,9 +202,7 @@ private:
     int heightCorrection_ = 0;
     bool loading_ = false;
     bool resizeMark_ = false;
-    bool clickMark_ = false;
     bool archiveMark_ = false;
-    bool syncing_ = false;
     bool closed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "browser/drivebar.h"
 #include "fileops/fileengine.h"
 #include "browser/ui/opdialogs.h"
+#include "core/ui/dialogbase.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/errors.h"
@@ -32,7 +33,6 @@ FileCommands::FileCommands(AppContext& app, FileListHost& host)
     : app_(app)
     , host_(host)
 {
-    runModal = [](QDialog& d) { return d.exec(); };
 }
 
 FileCommands::~FileCommands()
@@ -96,7 +96,33 @@ bool within(const QString& inner, const QString& folder)
     const QString a = QFileInfo(inner).canonicalFilePath(), b = QFileInfo(folder).canonicalFilePath();
     return !a.isEmpty() && !b.isEmpty() && (a == b || a.startsWith(b + QLatin1Char('/')));
 }
+// The files of a moved tree still at the source after the move removed what it could.
+QStringList StayedFiles(const TreeCopyResult& copy)
+{
+    QStringList stayed;
+    for (const auto& pair : copy.done) {
+        const QFileInfo f(pair.first);
+        if ((f.exists() || f.isSymLink()) && !f.isDir())
+            stayed << pair.first;
+    }
+    return stayed;
+}
 } // namespace
+
+QString IncompleteMoveMessage(const QString& folder, const QStringList& stayed)
+{
+    constexpr int kShown = 10;
+    QString text = QStringLiteral("ディレクトリ ") + folder
+        + QStringLiteral(" は複写しましたが、移動元を削除できなかったため移動は完了していません。");
+    if (!stayed.isEmpty()) {
+        text += QStringLiteral("\r\n移動元に残ったファイル:");
+        for (qsizetype i = 0; i < stayed.size() && i < kShown; ++i)
+            text += QStringLiteral("\r\n") + stayed[i];
+        if (stayed.size() > kShown)
+            text += QStringLiteral("\r\nほか ") + QString::number(stayed.size() - kShown) + QStringLiteral(" ファイル");
+    }
+    return text;
+}
 
 void FileCommands::DeleteCommand()
 {
@@ -110,7 +136,7 @@ void FileCommands::DeleteCommand()
         app_.ops.OperationCode = 21;
         dlg.setWindowTitle(QStringLiteral("ファイルの削除"));
         dlg.SetQuestion(QString::number(count) + QStringLiteral("のファイルを削除します。"));
-        runModal(dlg);
+        RunModalDialog(dlg);
         if (app_.ops.CancelMark)
             return;
         BusyCursor busy;
@@ -127,7 +153,7 @@ void FileCommands::DeleteCommand()
     app_.ops.OperationCode = 20;
     dlg.setWindowTitle(QStringLiteral("ディレクトリの削除"));
     dlg.SetQuestion(QStringLiteral("ディレクトリ ") + item + QStringLiteral("を削除します。"));
-    runModal(dlg);
+    RunModalDialog(dlg);
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
@@ -151,14 +177,14 @@ void FileCommands::CopyCommand()
     app_.ops.CancelMark = false;
     app_.ops.OperationCode = 11;
     MsgDlg dlg(app_, host_.Window());
-    dlg.setProperty("currentFolder", host_.ListFolder());
+    dlg.SetListFolder(host_.ListFolder());
     dlg.pickAlias = [this] { return OpenFolderRegister(); };
     dlg.PrepareMsgDlg();
     dlg.setWindowTitle(QStringLiteral("ファイルの複写"));
     dlg.SetQuestion(QString::number(count) + QStringLiteral("個のファイルを複写します。"));
     dlg.SetDestinationCaption(QStringLiteral("複写先ﾃﾞｨﾚｸﾄﾘ："));
     dlg.ShowDestination(app_.settings.env.CopyDir);
-    runModal(dlg);
+    RunModalDialog(dlg);
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
@@ -179,14 +205,14 @@ void FileCommands::MoveCommand()
     app_.ops.CancelMark = false;
     app_.ops.OperationCode = 31;
     MsgDlg dlg(app_, host_.Window());
-    dlg.setProperty("currentFolder", host_.ListFolder());
+    dlg.SetListFolder(host_.ListFolder());
     dlg.pickAlias = [this] { return OpenFolderRegister(); };
     dlg.PrepareMsgDlg();
     dlg.setWindowTitle(QStringLiteral("ファイルの移動"));
     dlg.SetQuestion(QString::number(count) + QStringLiteral("個のファイルを移動します。"));
     dlg.SetDestinationCaption(QStringLiteral("移動先ﾃﾞｨﾚｸﾄﾘ："));
     dlg.ShowDestination(app_.settings.env.CopyDir);
-    runModal(dlg);
+    RunModalDialog(dlg);
     if (app_.ops.CancelMark)
         return;
     BusyCursor busy;
@@ -204,7 +230,7 @@ void FileCommands::folderCopyOrMove(bool move)
     app_.ops.CancelMark = false;
     app_.ops.OperationCode = move ? 30 : 10;
     MsgDlg dlg(app_, host_.Window());
-    dlg.setProperty("currentFolder", host_.ListFolder());
+    dlg.SetListFolder(host_.ListFolder());
     dlg.pickAlias = [this] { return OpenFolderRegister(); };
     dlg.PrepareMsgDlg();
     dlg.setWindowTitle(move ? QStringLiteral("ディレクトリの移動") : QStringLiteral("ディレクトリの複写"));
@@ -212,7 +238,7 @@ void FileCommands::folderCopyOrMove(bool move)
         + (move ? QStringLiteral("を移動します。") : QStringLiteral("を複写します。")));
     dlg.SetDestinationCaption(move ? QStringLiteral("移動先ﾃﾞｨﾚｸﾄﾘ：") : QStringLiteral("複写先ﾃﾞｨﾚｸﾄﾘ："));
     dlg.ShowDestination(app_.settings.env.CopyDir);
-    runModal(dlg);
+    RunModalDialog(dlg);
     const QString copyDir = app_.settings.env.CopyDir;
     if (app_.ops.CancelMark || copyDir.isEmpty())
         return;
@@ -244,7 +270,12 @@ void FileCommands::folderCopyOrMove(bool move)
         host_.RebuildList();
         return;
     }
-    RemoveCopiedSource(copy);
+    if (!RemoveCopiedSource(copy)) {
+        // The copy is whole but the source could not be emptied: say so, with what stayed.
+        app_.prompter.Message(IncompleteMoveMessage(item, StayedFiles(copy)));
+        host_.ShowFolder(listFolder);
+        return;
+    }
     host_.ShowFolder(after);
 }
 
@@ -268,8 +299,6 @@ void FileCommands::fileRename()
     dlg.Label1[0]->setText(QStringLiteral("旧ﾌｧｲﾙ名"));
     dlg.Label1[1]->setText(QStringLiteral("新ﾌｧｲﾙ名"));
     dlg.SetNames(old);
-    if (QWidget* w = host_.Window())
-        dlg.move(w->window()->pos() + QPoint(TwipsToPixels(2400), TwipsToPixels(1800)));
     dlg.escapeText = [this] { return host_.CurrentRowName(); };
     dlg.onOk = [&](const QString& text) {
         if (RenameFiles(rows.listFolder, old, text, dlg.NewNames()) == 0)
@@ -277,7 +306,7 @@ void FileCommands::fileRename()
         return true;
     };
     app_.ops.CancelMark = false;
-    runModal(dlg);
+    RunModalDialog(dlg);
     if (!app_.ops.CancelMark)
         host_.RebuildList();
 }
@@ -308,7 +337,7 @@ void FileCommands::folderRename()
         return true;
     };
     app_.ops.CancelMark = false;
-    runModal(dlg);
+    RunModalDialog(dlg);
     if (app_.ops.CancelMark)
         return;
     host_.RebuildList();
@@ -343,7 +372,7 @@ void FileCommands::MakeFolderCommand()
         return true;
     };
     app_.ops.CancelMark = false;
-    runModal(dlg);
+    RunModalDialog(dlg);
 }
 
 DirRegDlg& FileCommands::folderRegister()
@@ -363,7 +392,7 @@ QString FileCommands::OpenFolderRegister(bool* doubleClicked)
     DirRegDlg& dlg = folderRegister();
     dlg.ResetResults();
     dlg.combo2Regproc(host_.ListFolder());
-    runModal(dlg);
+    RunModalDialog(dlg);
     if (doubleClicked)
         *doubleClicked = dlg.RegisterDoubleClicked();
     return WithoutTrailingSlash(dlg.RegisterChosenFolder());
@@ -378,7 +407,6 @@ void FileCommands::OpenSearchDlg()
 {
     if (!search_) {
         search_ = new SearchDlg(app_, host_, host_.Window());
-        search_->runModal = runModal;
     }
     search_->Label2->setText(host_.ListFolder());
     search_->show();

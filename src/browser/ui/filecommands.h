@@ -17,6 +17,9 @@ class AppContext;
 class DirRegDlg;
 class SearchDlg;
 
+// What the user is told when a folder was copied but its source could not be removed.
+QString IncompleteMoveMessage(const QString& folder, const QStringList& stayed);
+
 // The main window's file commands and the windows they keep open between uses.
 class FileCommands {
 public:
@@ -38,9 +41,6 @@ public:
     void combo2Regproc(const QString& folder);
     // The shared folder picker: the folder, or empty when cancelled.
     QString PickFolder(const QString& title, const QString& start);
-
-    // Shows a modal dialog and returns its result; tests replace it to work the dialog.
-    std::function<int(QDialog&)> runModal;
 
 private:
     bool driveRoot(const QString& folder) const;

@@ -19,23 +19,14 @@
 
 namespace nubo {
 
-namespace {
-void centre(QWidget* w)
-{
-    if (const QScreen* s = w->screen())
-        w->move(s->availableGeometry().center() - w->rect().center());
-}
-} // namespace
-
-MaskDlg::MaskDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent)
+MaskDlg::MaskDlg(AppContext& app, MaskState& mask, QWidget* parent)
+    : DialogBase(parent)
     , app_(app)
+    , mask_(mask)
 {
     setObjectName(QStringLiteral("MaskDlg"));
     setWindowTitle(QStringLiteral("ﾏｽｸ指定"));
     setModal(false);
-    if (parent)
-        setWindowIcon(parent->windowIcon());
     auto* lay = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
@@ -113,8 +104,8 @@ void MaskDlg::loadForm()
         checks_[j - 2]->setChecked(m.flags.value(j) != 0);
     check2_->setChecked(m.useTyped);
     text1_->setText(m.typed);
-    chkAttr_[0]->setChecked(app_.browser.mask.ListAttributes & 2);
-    chkAttr_[1]->setChecked(app_.browser.mask.ListAttributes & 4);
+    chkAttr_[0]->setChecked(mask_.ListAttributes & 2);
+    chkAttr_[1]->setChecked(mask_.ListAttributes & 4);
     modeChanged();
 }
 
@@ -130,8 +121,8 @@ void MaskDlg::modeChanged()
 
 void MaskDlg::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    centre(this);
+    DialogBase::showEvent(e);
+    CentreOnScreen();
     text1_->setFocus();
 }
 
@@ -139,12 +130,12 @@ bool MaskDlg::eventFilter(QObject* o, QEvent* e)
 {
     if (o == text1_ && e->type() == QEvent::FocusIn)
         QTimer::singleShot(0, text1_, &QLineEdit::selectAll);
-    return QDialog::eventFilter(o, e);
+    return DialogBase::eventFilter(o, e);
 }
 
 void MaskDlg::cmdUpdate_Click()
 {
-    MaskState& mask = app_.browser.mask;
+    MaskState& mask = mask_;
     mask.ListAttributes = (chkAttr_[0]->isChecked() ? 2 : 0) + (chkAttr_[1]->isChecked() ? 4 : 0);
     MaskSettings m;
     m.flags = MaskFlags(kMaskFlagCount + 1, 0);
@@ -169,14 +160,12 @@ void MaskDlg::cmdOK_Click()
 }
 
 SortDlg::SortDlg(QWidget* parent)
-    : QDialog(parent)
+    : DialogBase(parent)
 {
     setObjectName(QStringLiteral("SortDlg"));
     setWindowTitle(QStringLiteral("ソート方法"));
     setModal(false);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    if (parent)
-        setWindowIcon(parent->windowIcon());
     auto* lay = new QVBoxLayout(this);
     auto* keys = new QGroupBox(QStringLiteral("ソート条件"), this);
     auto* kl = new QVBoxLayout(keys);
@@ -217,7 +206,7 @@ SortDlg::SortDlg(QWidget* parent)
 void SortDlg::OpenSortDialog(int target)
 {
     target_ = target;
-    centre(this);
+    CentreOnScreen();
     show();
     raise();
     activateWindow();

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 #include <QList>
 
 class QAbstractButton;
@@ -11,12 +11,13 @@ class QRadioButton;
 namespace nubo {
 
 class AppContext;
+struct MaskState;
 
 // Which files the main list shows: all files, or the ticked and typed extensions.
-class MaskDlg : public QDialog {
+class MaskDlg : public DialogBase {
     Q_OBJECT
 public:
-    explicit MaskDlg(AppContext& app, QWidget* parent = nullptr);
+    MaskDlg(AppContext& app, MaskState& mask, QWidget* parent = nullptr);
 
 signals:
     // The mask changed: the main list must be built again.
@@ -35,6 +36,7 @@ private:
     void modeChanged();
 
     AppContext& app_;
+    MaskState& mask_;
     QRadioButton* option_[2] = {};
     QGroupBox* frame_ = nullptr;
     QList<QCheckBox*> checks_; // Check3D1(1) to (27) at 0 to 26
@@ -44,7 +46,7 @@ private:
 };
 
 // Sort order of the main list (target 0) or of the catalog (target 1).
-class SortDlg : public QDialog {
+class SortDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit SortDlg(QWidget* parent = nullptr);

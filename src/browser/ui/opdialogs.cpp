@@ -69,9 +69,11 @@ QString destinationCaption(int code)
 } // namespace
 
 MsgDlg::MsgDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogBase(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , app_(app)
 {
+    // ｷｬﾝｾﾙ, Esc and the window's close button all cancel the command.
+    SetCancelMark(&app_.ops.CancelMark);
     setObjectName(QStringLiteral("MsgDlg"));
     setFixedSize(TwipsToPixels(6675), TwipsToPixels(2355));
     Label1[0] = label(this, QStringLiteral("Label1_0"));
@@ -124,8 +126,7 @@ MsgDlg::MsgDlg(AppContext& app, QWidget* parent)
         dlg.exec();
         return dlg.RegisterChosenFolder();
     };
-    takeMainIcon(this);
-    centreOnScreen(this);
+    CentreOnScreen();
 }
 
 void MsgDlg::PrepareMsgDlg()
@@ -192,13 +193,12 @@ void MsgDlg::onOk()
 
 void MsgDlg::onCancel()
 {
-    app_.ops.CancelMark = true;
     reject();
 }
 
 void MsgDlg::onDir()
 {
-    const QString start = app_.settings.env.CopyDir.trimmed().isEmpty() ? property("currentFolder").toString()
+    const QString start = app_.settings.env.CopyDir.trimmed().isEmpty() ? listFolder_
                                                                         : app_.settings.env.CopyDir.trimmed();
     const QString picked = pickReference ? pickReference(start) : QString();
     if (picked.trimmed().isEmpty())
@@ -216,9 +216,10 @@ void MsgDlg::onAlias()
 }
 
 RenameDlg::RenameDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : DialogBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , app_(app)
 {
+    SetCancelMark(&app_.ops.CancelMark);
     setObjectName(QStringLiteral("RenameDlg"));
     setFixedSize(TwipsToPixels(5415), TwipsToPixels(1545));
     Label1[0] = label(this, QStringLiteral("Label1_0"), QStringLiteral("旧ﾌｧｲﾙ名"));
@@ -260,11 +261,9 @@ RenameDlg::RenameDlg(AppContext& app, QWidget* parent)
         if (!onOk || onOk(Text1->text()))
             accept();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        app_.ops.CancelMark = true;
-        reject();
-    });
-    takeMainIcon(this);
+    connect(cmdCancel, &QPushButton::clicked, this, &RenameDlg::reject);
+    // Every use opens at the same offset from the main window.
+    PlaceBesideOwner(2400, 1800);
 }
 
 void RenameDlg::SetNames(const QStringList& oldNames)

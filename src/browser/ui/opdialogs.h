@@ -1,6 +1,7 @@
 #pragma once
 #include "fileops/fileengine.h"
 #include "fileops/folderwalker.h"
+#include "core/ui/dialogbase.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ class AppContext;
 
 // The confirmation dialog of the file commands: the question, the destination with its
 // history, and the ways to pick a destination.
-class MsgDlg : public QDialog {
+class MsgDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit MsgDlg(AppContext& app, QWidget* parent = nullptr);
@@ -35,6 +36,9 @@ public:
     // Shows Combo1 with a destination (and cmdDir and cmdAlias when asked).
     void ShowDestination(const QString& folder, bool pickers = true);
     void ShowConditionButton(bool shown);
+    // The folder of the main list: where the reference-folder picker starts when no
+    // destination was chosen before.
+    void SetListFolder(const QString& folder) { listFolder_ = folder; }
 
     // The reference-folder picker, the alias register and the condition dialog; the
     // defaults open FileIO and DirRegDlg.
@@ -52,10 +56,11 @@ private:
     void onDir();
     void onAlias();
     AppContext& app_;
+    QString listFolder_;
 };
 
 // The name dialog: batch file rename, folder rename and folder creation.
-class RenameDlg : public QDialog {
+class RenameDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit RenameDlg(AppContext& app, QWidget* parent = nullptr);

@@ -1,13 +1,15 @@
 #include "browser/ui/toolbarcustomize.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 namespace nubo {
 
 ToolbarCustomizeDlg::ToolbarCustomizeDlg(const QStringList& allKeys, const QStringList& shown, QWidget* parent)
-    : QDialog(parent)
+    : DialogBase(parent)
 {
     setObjectName(QStringLiteral("ToolbarCustomize"));
     setWindowTitle(QStringLiteral("ﾂｰﾙﾊﾞｰの変更"));
@@ -25,10 +27,19 @@ ToolbarCustomizeDlg::ToolbarCustomizeDlg(const QStringList& allKeys, const QStri
         it->setCheckState(shown.contains(k) ? Qt::Checked : Qt::Unchecked);
     }
     lay->addWidget(list_);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* hint = new QLabel(QStringLiteral("表示するﾎﾞﾀﾝにﾁｪｯｸを付け、ﾄﾞﾗｯｸﾞで並べ替えます。"), this);
+    hint->setWordWrap(true);
+    lay->addWidget(hint);
+    // Japanese buttons whatever translations the system has.
+    auto* box = new QDialogButtonBox(this);
+    QPushButton* ok = box->addButton(QStringLiteral("OK(&O)"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    box->addButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cmdCancel"));
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(box);
+    CentreWhenShown();
 }
 
 void ToolbarCustomizeDlg::SetIcon(const QString& key, const QIcon& icon, const QString& text)

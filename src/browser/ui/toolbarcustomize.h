@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
+
 #include <QIcon>
 #include <QStringList>
 
@@ -8,7 +9,7 @@ class QListWidget;
 namespace nubo {
 
 // Lets the user choose and arrange the buttons of a toolbar: tick to show, drag to reorder.
-class ToolbarCustomizeDlg : public QDialog {
+class ToolbarCustomizeDlg : public DialogBase {
     Q_OBJECT
 public:
     ToolbarCustomizeDlg(const QStringList& allKeys, const QStringList& shown, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "browser/ui/drvview.h"
 #include "catalog/ui/picview.h"
 #include "core/appcontext.h"
+#include "imageview/ui/resizedlg.h"
 
 #include <QPointer>
 
@@ -43,6 +44,12 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
                 list.SelectionChanged = changed;
             };
             v->rebuildMainList = [&main] { main.RebuildList(); };
+            v->resizePicture = [&app, &main, v](const QString& folder, const QString& fileName,
+                                   std::function<void(QSize, int)> saved) {
+                // A copy saved into the listed folder shows in the main list at once.
+                ResizeDlg dlg(app, folder, fileName, ResizeHooks { std::move(saved), [&main] { main.RebuildList(); } }, v);
+                dlg.exec();
+            };
             v->openImage = openImage;
             v->rebuildCatalogList = [&app] {
                 BuildCatalogList(app, nullptr);

@@ -235,7 +235,7 @@ void PicView::buildMenus()
         afterTool();
     });
     add(file, "mnuFSlide", QStringLiteral("ｽﾗｲﾄﾞ(&S)..."), [this] { slideShow(); });
-    add(file, "mnuFResize", QStringLiteral("ｻｲｽﾞ変更(&R)..."));
+    add(file, "mnuFResize", QStringLiteral("ｻｲｽﾞ変更(&R)..."), [this] { resizeCurrent(); });
     file->addSeparator();
     add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"));
     add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"));
@@ -775,6 +775,27 @@ QString PicView::currentPicturePath() const
         return QString();
     const CatalogEntry& e = cat.CatalogList[cat.DisplayOrder[pos - 1]];
     return JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name);
+}
+
+void PicView::resizeCurrent()
+{
+    if (!resizePicture || session_.CurrentFileName.isEmpty() || session_.CurrentEntry <= 0)
+        return;
+    if (!QFileInfo::exists(JoinPath(folder(), session_.CurrentFileName))) {
+        app_.prompter.Message(QStringLiteral("画像ファイルは削除されました"));
+        return;
+    }
+    const int entry = session_.CurrentEntry - 1;
+    resizePicture(folder(), session_.CurrentFileName, [this, entry](QSize size, int bits) {
+        QList<CatalogEntry>& list = app_.browser.catalog.CatalogList;
+        if (entry < 0 || entry >= list.size())
+            return;
+        list[entry].width = size.width();
+        list[entry].height = size.height();
+        list[entry].bits = bits;
+        session_.SetPanel2Texts(entry);
+        updatePanels();
+    });
 }
 
 void PicView::slideShow()

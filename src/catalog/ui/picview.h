@@ -53,6 +53,10 @@ public:
     std::function<void(int row, bool selected)> mainListSync; // selects a row of the main list
     std::function<bool()> albumOpen;
     std::function<void()> rebuildMainList; // after renames and file commands
+    // The resize dialog on a picture of a folder, modal; saved gets the size and depth written
+    // over the picture's own file.
+    std::function<void(const QString& folder, const QString& fileName, std::function<void(QSize, int)> saved)>
+        resizePicture;
     std::function<bool()> showsMainFolder; // the catalog shows the main window's folder, list current
     // Rebuilds the catalog list from the main list (file commands).
     std::function<void()> rebuildCatalogList;
@@ -117,6 +121,7 @@ private:
     void afterTool();
     QString currentPicturePath() const;
     void slideShow();
+    void resizeCurrent();
     void openHelp(const QString& anchor);
     void fillSelectMenu();
     void mirrorFileMenu();

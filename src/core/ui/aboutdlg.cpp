@@ -13,15 +13,14 @@
 
 namespace nubo {
 
-About::About(AppContext& app, QWidget* parent) : QDialog(parent), app_(app)
+About::About(AppContext& app, QWidget* parent) : DialogBase(parent), app_(app)
 {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("クヌアについて"));
     auto* layout = new QVBoxLayout(this);
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
-    if (parent)
-        image->setPixmap(parent->windowIcon().pixmap(32, 32));
+    image->setPixmap(windowIcon().pixmap(32, 32));
     layout->addWidget(image);
     const QString texts[5] = {
         QStringLiteral("クヌア (ヌボ)"),
@@ -42,8 +41,7 @@ About::About(AppContext& app, QWidget* parent) : QDialog(parent), app_(app)
     ok->setObjectName(QStringLiteral("Command1"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok);
-    if (const QScreen* s = QApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreWhenShown();
 }
 
 void About::keyPressEvent(QKeyEvent* e)
@@ -54,7 +52,7 @@ void About::keyPressEvent(QKeyEvent* e)
         app_.prompter.Message(AboutMemoryText(total, avail));
         return;
     }
-    QDialog::keyPressEvent(e);
+    DialogBase::keyPressEvent(e);
 }
 
 } // namespace nubo

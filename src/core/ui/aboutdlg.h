@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 
 class QLabel;
 
@@ -8,7 +8,7 @@ namespace nubo {
 class AppContext;
 
 // "クヌアについて": the program's title, version and screen; the M key shows the memory.
-class About : public QDialog {
+class About : public DialogBase {
     Q_OBJECT
 public:
     About(AppContext& app, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "core/ui/qtprompter.h"
 
+#include "core/about.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -16,7 +18,7 @@ Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon, const QS
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(t);
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setWindowTitle(title.isEmpty() ? ProgramTitle() : title);
     switch (icon) {
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     case Icon::Question: box.setIcon(QMessageBox::Question); break;

@@ -1,5 +1,6 @@
 #include "imageview/ui/frmpic2.h"
 
+#include "core/about.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/paths.h"
@@ -39,7 +40,7 @@ const QColor kFormGrey(0xC0, 0xC0, 0xC0);
 
 QString Title()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ProgramTitle();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "imaging/ui/picturenotices.h"
 
+#include "core/about.h"
 #include "core/appcontext.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -14,7 +15,7 @@ namespace {
 
 QString Title()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ProgramTitle();
 }
 
 void GifNotice(AppContext& app, const QString& path)

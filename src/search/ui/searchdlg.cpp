@@ -1,6 +1,7 @@
 #include "search/ui/searchdlg.h"
 
 #include "fileops/filelisthost.h"
+#include "core/ui/dialogbase.h"
 #include "core/routines.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
@@ -32,16 +33,10 @@ template <typename W> W* named(W* w, const QString& name)
     w->setObjectName(name);
     return w;
 }
-
-void centre(QWidget* w)
-{
-    if (const QScreen* s = w->screen())
-        w->move(s->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
-}
 } // namespace
 
 SearchDlg::SearchDlg(AppContext& app, FileListHost& host, QWidget* parent)
-    : QDialog(parent)
+    : DialogBase(parent)
     , today(QDate::currentDate())
     , app_(app)
     , host_(host)
@@ -49,7 +44,6 @@ SearchDlg::SearchDlg(AppContext& app, FileListHost& host, QWidget* parent)
     setObjectName(QStringLiteral("SearchDlg"));
     setWindowTitle(QStringLiteral("検索の条件"));
     resize(TwipsToPixels(8190), TwipsToPixels(3105));
-    runModal = [](QDialog& d) { return d.exec(); };
 
     Option2[0] = named(new QRadioButton(QStringLiteral("ﾌｧｲﾙ名(&F)"), this), QStringLiteral("Option2_0"));
     Option2[1] = named(new QRadioButton(QStringLiteral("日付の条件(&D)"), this), QStringLiteral("Option2_1"));
@@ -122,16 +116,14 @@ SearchDlg::SearchDlg(AppContext& app, FileListHost& host, QWidget* parent)
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdExpand, &QPushButton::clicked, this, [this] {
         Filefind find(app_, Label2->text(), this);
-        runModal(find);
+        RunModalDialog(find);
     });
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
-    centre(this);
+    CentreOnScreen();
 }
 
 void SearchDlg::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    DialogBase::showEvent(e);
     QTimer::singleShot(0, Text2, qOverload<>(&QWidget::setFocus));
 }
 
@@ -149,7 +141,7 @@ bool SearchDlg::eventFilter(QObject* o, QEvent* e)
             }
         }
     }
-    return QDialog::eventFilter(o, e);
+    return DialogBase::eventFilter(o, e);
 }
 
 void SearchDlg::newCondition()
@@ -191,7 +183,7 @@ void SearchDlg::Search()
 }
 
 Filefind::Filefind(AppContext& app, const QString& startFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    : DialogBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
     , app_(app)
 {
     setObjectName(QStringLiteral("Filefind"));
@@ -263,9 +255,7 @@ Filefind::Filefind(AppContext& app, const QString& startFolder, QWidget* parent)
         app_.ops.WalkStopRequested = true;
         close();
     });
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
-    centre(this);
+    CentreOnScreen();
 }
 
 Filefind::~Filefind()
@@ -282,6 +272,12 @@ void Filefind::setWalking(bool walking)
     CmdCancel->setEnabled(walking);
     if (!walking)
         cmdStart[0]->setFocus();
+}
+
+void Filefind::reject()
+{
+    app_.ops.WalkStopRequested = true;
+    DialogBase::reject();
 }
 
 void Filefind::startWalk(int mode)

@@ -1,7 +1,7 @@
 #pragma once
 #include "fileops/folderwalker.h"
 
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 #include <functional>
 
 class QButtonGroup;
@@ -22,14 +22,13 @@ class FileListHost;
 class FolderTree;
 
 // Selects rows of the main list by a name pattern or a date range.
-class SearchDlg : public QDialog {
+class SearchDlg : public DialogBase {
     Q_OBJECT
 public:
     SearchDlg(AppContext& app, FileListHost& host, QWidget* parent = nullptr);
 
     // 検索開始: applies the chosen condition to the main list.
     void Search();
-    std::function<int(QDialog&)> runModal;
     QDate today; // the day the date conditions count from (today unless a test sets it)
 
     QRadioButton* Option2[2];
@@ -52,7 +51,7 @@ private:
 };
 
 // Searches a folder tree, or every drive, for files matching a pattern.
-class Filefind : public QDialog {
+class Filefind : public DialogBase {
     Q_OBJECT
 public:
     Filefind(AppContext& app, const QString& startFolder, QWidget* parent = nullptr);
@@ -69,6 +68,10 @@ public:
     QPushButton* cmdStart[3];
     QPushButton *CmdCancel, *CmdExit, *cmddircopy, *cmdDirDel;
     QLineEdit* Text1;
+
+public Q_SLOTS:
+    // Esc and the close button stop a search or copy under way before the window goes.
+    void reject() override;
 
 private:
     void startWalk(int mode);

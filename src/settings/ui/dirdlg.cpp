@@ -16,8 +16,34 @@
 
 namespace nubo {
 
+namespace {
+// A path label that keeps both ends of a long path in sight: elided in the middle, the whole
+// path in the tool tip.
+class PathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void SetPath(const QString& path)
+    {
+        path_ = path;
+        setToolTip(path);
+        refresh();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        refresh();
+    }
+
+private:
+    void refresh() { setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, std::max(contentsRect().width() - 4, 20))); }
+    QString path_;
+};
+} // namespace
+
 dirDlg::dirDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : DialogBase(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , app_(app)
 {
     setObjectName(QStringLiteral("dirDlg"));
@@ -25,7 +51,7 @@ dirDlg::dirDlg(AppContext& app, QWidget* parent)
     setFixedSize(TwipsToPixels(4695), TwipsToPixels(3615) + 60);
     Label1 = new QLabel(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ(&D):"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(this);
+    Label2 = new PathLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFrameStyle(QFrame::Box | QFrame::Plain);
     Dir1 = new FolderTree(this);
@@ -67,11 +93,8 @@ dirDlg::dirDlg(AppContext& app, QWidget* parent)
         pickedOk_ = false;
         reject();
     });
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
     SetFolder(app_.core.WindowsDir);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    CentreOnScreen();
 }
 
 void dirDlg::SetFolder(const QString& folder)
@@ -85,7 +108,7 @@ void dirDlg::SetFolder(const QString& folder)
 
 void dirDlg::folderChanged(const QString& folder)
 {
-    Label2->setText(folder);
+    static_cast<PathLabel*>(Label2)->SetPath(folder);
     File1->clear();
     File1->addItems(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 #include <optional>
 
 class QLabel;
@@ -13,7 +13,7 @@ class DriveList;
 class FolderTree;
 
 // The shared folder picker.
-class dirDlg : public QDialog {
+class dirDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit dirDlg(AppContext& app, QWidget* parent = nullptr);

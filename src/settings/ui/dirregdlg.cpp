@@ -29,7 +29,7 @@ QString dirListPath(const AppContext& app)
 } // namespace
 
 DirRegDlg::DirRegDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent)
+    : DialogBase(parent)
     , app_(app)
 {
     setObjectName(QStringLiteral("DirRegDlg"));
@@ -110,15 +110,12 @@ DirRegDlg::DirRegDlg(AppContext& app, QWidget* parent)
     connect(cmdAutoReg, &QPushButton::clicked, this, &DirRegDlg::autoRegister);
     connect(cmdOK, &QPushButton::clicked, this, &DirRegDlg::onOk);
     connect(cmdCancel, &QPushButton::clicked, this, &DirRegDlg::reject);
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
 }
 
 void DirRegDlg::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    DialogBase::showEvent(e);
+    CentreOnScreen();
     QTimer::singleShot(0, this, [this] {
         Text1->setText(Text1->text().trimmed());
         Text1->selectAll();
@@ -234,7 +231,7 @@ void DirRegDlg::onOk()
 void DirRegDlg::reject()
 {
     chosen_.clear();
-    QDialog::reject();
+    DialogBase::reject();
 }
 
 } // namespace nubo

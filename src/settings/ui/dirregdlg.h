@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 #include <QStringList>
 
 class QComboBox;
@@ -14,7 +14,7 @@ class AppContext;
 
 // The folder alias register: named folders in "dirlist.dat" and the recent folders. It hides
 // instead of closing, so its lists stay loaded between uses.
-class DirRegDlg : public QDialog {
+class DirRegDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit DirRegDlg(AppContext& app, QWidget* parent = nullptr);

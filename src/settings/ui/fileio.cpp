@@ -24,7 +24,7 @@
 namespace nubo {
 
 FileIO::FileIO(AppContext& app, const QString& startFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogBase(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , app_(app)
 {
     setObjectName(QStringLiteral("FileIO"));
@@ -109,16 +109,13 @@ FileIO::FileIO(AppContext& app, const QString& startFolder, QWidget* parent)
         reference_.clear();
         reject();
     });
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
     SetFolder(FolderError(startFolder) == 0 ? startFolder : app_.core.WindowsDir);
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    CentreOnScreen();
 }
 
 void FileIO::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    DialogBase::showEvent(e);
     QTimer::singleShot(0, this, [this] {
         text1->selectAll();
         text1->setFocus();
@@ -131,7 +128,7 @@ void FileIO::keyPressEvent(QKeyEvent* e)
         text1->setText(LblPathname->text());
         return;
     }
-    QDialog::keyPressEvent(e);
+    DialogBase::keyPressEvent(e);
 }
 
 void FileIO::SetFolder(const QString& folder)

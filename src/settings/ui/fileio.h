@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 
 class QComboBox;
 class QLabel;
@@ -14,7 +14,7 @@ class DriveList;
 class FolderTree;
 
 // The reference-folder dialog of the copy and move dialog, with folder creation and deletion.
-class FileIO : public QDialog {
+class FileIO : public DialogBase {
     Q_OBJECT
 public:
     FileIO(AppContext& app, const QString& startFolder, QWidget* parent = nullptr);

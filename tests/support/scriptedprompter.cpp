@@ -1,4 +1,4 @@
-#include "core/prompter.h"
+#include "scriptedprompter.h"
 
 namespace nubo {
 

@@ -1,14 +1,13 @@
-#include "browser/ui/filelistmodel.h"
+#include "browser/filelistmodel.h"
 
 #include "core/filenames.h"
 #include "browser/filelist.h"
 
 namespace nubo {
 
-FileListModel::FileListModel(const FileListState& list, int view, QObject* parent)
+FileListModel::FileListModel(const FileListState& list, QObject* parent)
     : QAbstractTableModel(parent)
     , list_(list)
-    , view_(view)
 {
 }
 
@@ -19,7 +18,7 @@ int FileListModel::rowCount(const QModelIndex& parent) const
 
 int FileListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : (view_ == 1 ? 3 : 1);
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
@@ -53,10 +52,13 @@ QVariant FileListModel::headerData(int section, Qt::Orientation o, int role) con
     return section >= 0 && section < 3 ? QString::fromUtf8(names[section]) : QVariant();
 }
 
-void FileListModel::Reset()
+void FileListModel::SetView(int view)
 {
-    beginResetModel();
-    endResetModel();
+    if (view == view_)
+        return;
+    view_ = view;
+    if (list_.RowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(list_.RowCount() - 1, 0), { Qt::DisplayRole, RowTextRole });
 }
 
 } // namespace nubo
