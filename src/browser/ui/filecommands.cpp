@@ -168,49 +168,33 @@ void FileCommands::DeleteCommand()
 
 void FileCommands::CopyCommand()
 {
-    const FileRows rows = rowsOf(host_);
-    const int count = rows.SelectedCount();
-    if (count == 0) {
-        folderCopyOrMove(false);
-        return;
-    }
-    app_.ops.CancelMark = false;
-    app_.ops.OperationCode = 11;
-    MsgDlg dlg(app_, host_.Window());
-    dlg.SetListFolder(host_.ListFolder());
-    dlg.pickAlias = [this] { return OpenFolderRegister(); };
-    dlg.PrepareMsgDlg();
-    dlg.setWindowTitle(QStringLiteral("ファイルの複写"));
-    dlg.SetQuestion(QString::number(count) + QStringLiteral("個のファイルを複写します。"));
-    dlg.SetDestinationCaption(QStringLiteral("複写先ﾃﾞｨﾚｸﾄﾘ："));
-    dlg.ShowDestination(app_.settings.env.CopyDir);
-    RunModalDialog(dlg);
-    if (app_.ops.CancelMark)
-        return;
-    BusyCursor busy;
-    TreeWatchPause pause(host_.Window());
-    Progress progress(host_.Window());
-    if (CopySelectedFiles(app_, rows, FileWriter::System(), &progress))
-        host_.RebuildList();
+    filesCopyOrMove(false);
 }
 
 void FileCommands::MoveCommand()
 {
+    filesCopyOrMove(true);
+}
+
+// The selected files, or the tree's folder when none is selected, after the destination question.
+void FileCommands::filesCopyOrMove(bool move)
+{
     const FileRows rows = rowsOf(host_);
     const int count = rows.SelectedCount();
     if (count == 0) {
-        folderCopyOrMove(true);
+        folderCopyOrMove(move);
         return;
     }
     app_.ops.CancelMark = false;
-    app_.ops.OperationCode = 31;
+    app_.ops.OperationCode = move ? 31 : 11;
     MsgDlg dlg(app_, host_.Window());
     dlg.SetListFolder(host_.ListFolder());
     dlg.pickAlias = [this] { return OpenFolderRegister(); };
     dlg.PrepareMsgDlg();
-    dlg.setWindowTitle(QStringLiteral("ファイルの移動"));
-    dlg.SetQuestion(QString::number(count) + QStringLiteral("個のファイルを移動します。"));
-    dlg.SetDestinationCaption(QStringLiteral("移動先ﾃﾞｨﾚｸﾄﾘ："));
+    dlg.setWindowTitle(move ? QStringLiteral("ファイルの移動") : QStringLiteral("ファイルの複写"));
+    dlg.SetQuestion(QString::number(count)
+        + (move ? QStringLiteral("個のファイルを移動します。") : QStringLiteral("個のファイルを複写します。")));
+    dlg.SetDestinationCaption(move ? QStringLiteral("移動先ﾃﾞｨﾚｸﾄﾘ：") : QStringLiteral("複写先ﾃﾞｨﾚｸﾄﾘ："));
     dlg.ShowDestination(app_.settings.env.CopyDir);
     RunModalDialog(dlg);
     if (app_.ops.CancelMark)
@@ -218,7 +202,9 @@ void FileCommands::MoveCommand()
     BusyCursor busy;
     TreeWatchPause pause(host_.Window());
     Progress progress(host_.Window());
-    if (MoveSelectedFiles(app_, rows, FileWriter::System(), &progress))
+    const bool changed = move ? MoveSelectedFiles(app_, rows, FileWriter::System(), &progress)
+                              : CopySelectedFiles(app_, rows, FileWriter::System(), &progress);
+    if (changed)
         host_.RebuildList();
 }
 

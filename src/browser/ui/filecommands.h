@@ -44,6 +44,7 @@ public:
 
 private:
     bool driveRoot(const QString& folder) const;
+    void filesCopyOrMove(bool move);
     void folderCopyOrMove(bool move);
     void fileRename();
     void folderRename();
