@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcLha, "nubo.archive")
+Q_LOGGING_CATEGORY(lcLha, "nubo.archive", QtInfoMsg)
 
 namespace nubo::lha {
 

@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcWallpaper, "nubo.wallpaper")
+Q_LOGGING_CATEGORY(lcWallpaper, "nubo.wallpaper", QtInfoMsg)
 
 namespace nubo {
 

@@ -14,7 +14,7 @@
 
 namespace nubo {
 
-Q_LOGGING_CATEGORY(lcIni, "nubo.settings")
+Q_LOGGING_CATEGORY(lcIni, "nubo.settings", QtInfoMsg)
 
 namespace {
 constexpr int kMaxString = 255;

@@ -30,8 +30,13 @@ QString ResolveProgramDir(const QString& executableDir)
         QDir().mkpath(home);
         return WithoutTrailingSlash(QDir::cleanPath(QDir(home).absolutePath()));
     }
-    if (!executableDir.isEmpty() && ::access(QFile::encodeName(executableDir).constData(), W_OK) == 0)
-        return WithoutTrailingSlash(QDir::cleanPath(executableDir));
+    // A portable copy or a build tree keeps its files beside the program; an installed one
+    // never does, even when root could write to the system's program folder.
+    const QString exe = QDir::cleanPath(executableDir);
+    const bool systemFolder = exe == QLatin1String("/bin") || exe == QLatin1String("/sbin")
+        || exe == QLatin1String("/usr") || exe.startsWith(QLatin1String("/usr/"));
+    if (!executableDir.isEmpty() && !systemFolder && ::access(QFile::encodeName(executableDir).constData(), W_OK) == 0)
+        return WithoutTrailingSlash(exe);
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty())
         data = QDir::homePath() + QStringLiteral("/.local/share");

@@ -38,6 +38,25 @@ private Q_SLOTS:
         QCOMPARE(c.WindowsDir, QDir::homePath());
     }
 
+    // Without NUBO_HOME: a writable folder of a portable copy holds the files; the system's
+    // program folder never does, even for root; else the user's data folder.
+    void programDirBesideTheProgram()
+    {
+        const QByteArray saved = qgetenv("NUBO_HOME");
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        auto restore = qScopeGuard([&] {
+            qputenv("NUBO_HOME", saved);
+            qputenv("XDG_DATA_HOME", savedData);
+        });
+        qunsetenv("NUBO_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/data"));
+        QDir().mkpath(home + "/portable");
+        QCOMPARE(ResolveProgramDir(home + "/portable"), home + "/portable");
+        QCOMPARE(ResolveProgramDir("/usr/bin"), home + "/data/nubo");
+        QCOMPARE(ResolveProgramDir("/nonexistent"), home + "/data/nubo");
+        QVERIFY(QFileInfo(home + "/data/nubo").isDir());
+    }
+
     void commandLineFromArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -42,7 +42,7 @@
 
 namespace nubo {
 
-Q_LOGGING_CATEGORY(lcCatalog, "nubo.catalog")
+Q_LOGGING_CATEGORY(lcCatalog, "nubo.catalog", QtInfoMsg)
 
 namespace {
 

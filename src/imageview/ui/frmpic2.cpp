@@ -32,7 +32,7 @@
 
 namespace nubo {
 
-Q_LOGGING_CATEGORY(lcImageView, "nubo.imageview")
+Q_LOGGING_CATEGORY(lcImageView, "nubo.imageview", QtInfoMsg)
 
 namespace {
 constexpr int kDesignFrameW = 3969, kDesignFrameH = 4536; // twips
