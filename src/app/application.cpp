@@ -26,6 +26,9 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     // Toolbar and drive icons come from the desktop's theme, else from the installed fallback.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    // A bare window manager names no theme at all, and then no themed icon is looked up.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("breeze"));
     // The one owner of the main list, shared by the main window, the file commands and the
     // windows that select in the list; it lives as long as the main window.
     auto* rows = new MainList(app.browser);
