@@ -54,18 +54,18 @@ void Serial(benchmark::State& state, const char* entry, int flavor)
                             "plasma-workspace-wallpapers, or set NUBO_BENCH_PICTURES)");
         return;
     }
-    nubo::ConvJobSpec spec;
-    spec.choices.formatIndex = nubo::ConversionFormatIndex(QString::fromLatin1(entry));
-    spec.choices.flavorIndex = flavor;
-    spec.choices.customQuality = 20;
-    spec.overwriteMode = false;
-    spec.previewBox = QSize(188, 138); // as the window: a preview per picture
+    nubo::ConvJobSpec job;
+    job.choices.formatIndex = nubo::ConversionFormatIndex(QString::fromLatin1(entry));
+    job.choices.flavorIndex = flavor;
+    job.choices.customQuality = 20;
+    job.overwriteMode = false;
+    job.previewBox = QSize(188, 138); // as the window: a preview per picture
     int failed = 0;
     for (auto _ : state) {
         QTemporaryDir out;
-        spec.outputFolder = out.path();
+        job.outputFolder = out.path();
         nubo::ConversionRunner runner;
-        runner.Start(photos, spec, int(state.range(0)));
+        runner.Start(photos, job, int(state.range(0)));
         runner.Wait();
         failed += runner.Failed();
     }

@@ -208,14 +208,14 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
             << "\n";
         return 2;
     }
-    nubo::ConvJobSpec spec;
-    spec.choices.formatIndex = row;
-    spec.choices.flavorIndex = flavor;
-    spec.choices.bits = bits;
-    spec.choices.customQuality = quality;
-    spec.choices.stampTicked = stamp.isValid();
-    spec.perPictureBits = bits == 0;
-    spec.stampSize = stamp;
+    nubo::ConvJobSpec job;
+    job.choices.formatIndex = row;
+    job.choices.flavorIndex = flavor;
+    job.choices.bits = bits;
+    job.choices.customQuality = quality;
+    job.choices.stampTicked = stamp.isValid();
+    job.perPictureBits = bits == 0;
+    job.stampSize = stamp;
     if (stamp.isValid() && !f.saveStamp) {
         err << "nubo-cli convert: --stamp is for JFIF pictures only\n";
         return 2;
@@ -232,7 +232,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
             err << in << ": " << nubo::ImagingErrorMessage(rc) << "\n";
             return 1;
         }
-        nubo::ConvChoices c = spec.choices;
+        nubo::ConvChoices c = job.choices;
         c.bits = bitsFor(s);
         nubo::SaveParams p = nubo::TakeSaveParams(c);
         if (code != 0)
@@ -252,7 +252,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "nubo-cli convert: " << outDir << ": no such folder\n";
         return 2;
     }
-    spec.outputFolder = outDir;
+    job.outputFolder = outDir;
     // Two inputs that would share one output name: the later ones are refused, never raced.
     QStringList sources;
     QHash<QString, QString> taken;
@@ -284,7 +284,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         out.flush();
         err.flush();
     });
-    runner.Start(sources, spec, jobs);
+    runner.Start(sources, job, jobs);
     runner.Wait();
     return failed + runner.Failed() > 0 ? 1 : 0;
 }

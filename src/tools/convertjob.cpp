@@ -99,26 +99,26 @@ int WriteConverted(const ImageSurface& s, const QString& source, const QString& 
     return 0;
 }
 
-QString TargetFor(const QString& source, const ConvJobSpec& spec)
+QString TargetFor(const QString& source, const ConvJobSpec& job)
 {
     const QList<ConvFormat>& formats = ConversionFormats();
-    if (spec.choices.formatIndex < 0 || spec.choices.formatIndex >= formats.size())
+    if (job.choices.formatIndex < 0 || job.choices.formatIndex >= formats.size())
         return QString();
-    const QString t = SerialTarget(source, formats[spec.choices.formatIndex].extension, spec.overwriteMode);
-    return spec.outputFolder.isEmpty() ? t : JoinPath(spec.outputFolder, FileNamePart(t));
+    const QString t = SerialTarget(source, formats[job.choices.formatIndex].extension, job.overwriteMode);
+    return job.outputFolder.isEmpty() ? t : JoinPath(job.outputFolder, FileNamePart(t));
 }
 
-ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& spec)
+ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& job)
 {
     ConvItemResult r;
     r.index = index;
     r.source = source;
     const QList<ConvFormat>& formats = ConversionFormats();
-    if (spec.choices.formatIndex < 0 || spec.choices.formatIndex >= formats.size()) {
+    if (job.choices.formatIndex < 0 || job.choices.formatIndex >= formats.size()) {
         r.saveError = imgerr::kBadParameter;
         return r;
     }
-    r.target = TargetFor(source, spec);
+    r.target = TargetFor(source, job);
     ImageSurface s;
     if ((r.loadError = s.Load(source)) != 0)
         return r;
@@ -126,14 +126,14 @@ ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& s
     r.height = s.InfoHeight() > 0 ? s.InfoHeight() : s.BitmapHeight();
     r.bits = s.InfoBits() > 0 ? s.InfoBits() : s.BitmapBits();
     r.format = s.InfoFormat();
-    ConvChoices c = spec.choices;
-    if (spec.perPictureBits)
+    ConvChoices c = job.choices;
+    if (job.perPictureBits)
         c.bits = DepthForPicture(c.formatIndex, s.BitmapBits());
     const SaveParams p = TakeSaveParams(c);
     r.savedBits = p.bits;
-    const QSize fitted = FitPreview(spec.previewBox, s.BitmapWidth(), s.BitmapHeight());
-    const QSize stamp = spec.stampSize.isEmpty() ? fitted : spec.stampSize;
-    r.saveError = WriteConverted(s, source, r.target, p, stamp, s.BitmapBits(), true, spec.overwriteMode, &r.trashError);
+    const QSize fitted = FitPreview(job.previewBox, s.BitmapWidth(), s.BitmapHeight());
+    const QSize stamp = job.stampSize.isEmpty() ? fitted : job.stampSize;
+    r.saveError = WriteConverted(s, source, r.target, p, stamp, s.BitmapBits(), true, job.overwriteMode, &r.trashError);
     if (!fitted.isEmpty())
         r.preview = s.Image().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return r;
@@ -145,7 +145,7 @@ struct ConversionRunner::Run {
     // Pictures that share a target are converted one after the other by one worker, in list
     // order, so each replaces the one before as a serial run would.
     QList<QList<int>> groups;
-    ConvJobSpec spec;
+    ConvJobSpec job;
     std::atomic<int> next { 0 };
     std::atomic<bool> stop { false };
     std::atomic<int> active { 0 };
@@ -167,16 +167,16 @@ ConversionRunner::~ConversionRunner()
     }
 }
 
-void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& spec, int threads)
+void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& job, int threads)
 {
     if (running_)
         return;
     auto run = std::make_shared<Run>();
     run->sources = sources;
-    run->spec = spec;
+    run->job = job;
     QHash<QString, int> groupOf;
     for (int i = 0; i < sources.size(); ++i) {
-        const QString t = TargetFor(sources[i], spec);
+        const QString t = TargetFor(sources[i], job);
         auto it = groupOf.constFind(t);
         if (it == groupOf.constEnd()) {
             groupOf.insert(t, int(run->groups.size()));
@@ -213,7 +213,7 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& spec
                 for (int i : r->groups[g]) {
                     if (r->stop)
                         break;
-                    ConvItemResult res = ConvertOne(r->sources[i], i, r->spec);
+                    ConvItemResult res = ConvertOne(r->sources[i], i, r->job);
                     if (r->owner)
                         QMetaObject::invokeMethod(r->owner, [owner = r->owner, res] {
                             if (owner)

@@ -53,10 +53,10 @@ struct ConvItemResult {
 };
 
 // The file a picture of a serial run is written to.
-QString TargetFor(const QString& source, const ConvJobSpec& spec);
+QString TargetFor(const QString& source, const ConvJobSpec& job);
 
 // Converts one picture of a serial run (callable from any thread).
-ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& spec);
+ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& job);
 
 // Converts a list of pictures on several threads. itemDone comes on the runner's thread in the
 // order the pictures finish; finished follows the last one, also after Stop.
@@ -67,7 +67,7 @@ public:
     ~ConversionRunner() override;
 
     // threads 0: one per core.
-    void Start(const QStringList& sources, const ConvJobSpec& spec, int threads = 0);
+    void Start(const QStringList& sources, const ConvJobSpec& job, int threads = 0);
     // No further picture is started; the ones under way finish.
     void Stop();
     bool Running() const;

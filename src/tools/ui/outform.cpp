@@ -549,19 +549,19 @@ void OutForm::Serial()
         app_.prompter.Message(QStringLiteral("フォーマットを指定してください。"));
         return;
     }
-    ConvJobSpec spec;
+    ConvJobSpec job;
     clampedQuality();
-    spec.choices = choices();
-    spec.perPictureBits = true;
-    spec.overwriteMode = OverSaveCheck->isChecked();
-    spec.previewBox = previewBox();
+    job.choices = choices();
+    job.perPictureBits = true;
+    job.overwriteMode = OverSaveCheck->isChecked();
+    job.previewBox = previewBox();
     notice_.Start();
     procMsg_->ShowProcMsgKind(1);
     completionPending_ = false;
     ProgressBar1->setRange(0, int(list_.size()));
     ProgressBar1->setValue(0);
     setBusy(true);
-    runner_->Start(list_, spec);
+    runner_->Start(list_, job);
 }
 
 void OutForm::setBusy(bool busy)
