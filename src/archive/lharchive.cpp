@@ -1,6 +1,7 @@
 #include "archive/lharchive.h"
 
 #include "archive/lhacodec.h"
+#include "fileops/safecopy.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -648,7 +649,9 @@ bool Add(const QString& archive, const QList<AddItem>& items, AddMode mode, QStr
         return false;
     if (mode == AddMode::Move) {
         for (const AddItem& item : items) {
-            if (!QFile::moveToTrash(item.sourcePath)) {
+            // Through the desktop's trash library, which fails cleanly where Qt's own trash can
+            // retry without end (long names, a full or unwritable trash).
+            if (DeleteToTrash(item.sourcePath) != 0) {
                 *error = item.sourcePath + QStringLiteral(": stored, but could not be moved to the trash");
                 return false;
             }
