@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
 #include "imaging/picturecodec.h"
+#include "scriptedprompter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -142,9 +143,9 @@ void BM_BareCacheDecode(benchmark::State& state)
             in.open(QIODevice::ReadOnly);
             const QByteArray data = in.readAll();
             PictureInfo info;
-            GetFileInfo(file, &info);
+            (void)GetFileInfo(file, &info);
             QImage img;
-            DecodePictureData(data, info, &img);
+            (void)DecodePictureData(data, info, &img);
             benchmark::DoNotOptimize(img);
         }
     }

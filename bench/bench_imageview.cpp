@@ -30,7 +30,7 @@ QString MakeJpeg(const QString& name, QSize size, int seed)
             line[x] = qRgb((x * 7 + seed * 31) & 255, (y * 5 + x / 3) & 255, ((x ^ y) + seed) & 255);
     }
     QByteArray data;
-    EncodeJpeg(img, false, 12, JpegSampling::S422, &data);
+    (void)EncodeJpeg(img, false, 12, JpegSampling::S422, &data);
     const QString path = g_dir->filePath(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))

@@ -96,7 +96,7 @@ void BM_MakeThumbnail(benchmark::State& state)
     for (auto _ : state) {
         for (const QString& path : p) {
             QImage t;
-            nubo::MakeThumbnail(path, kBox, &t);
+            (void)nubo::MakeThumbnail(path, kBox, &t);
             benchmark::DoNotOptimize(t);
         }
     }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (nubo::ReadPictureHeader(&buf, QString::fromLatin1(suffix), &info) != 0)
             continue;
         QImage img;
-        nubo::DecodePictureData(QByteArray(bytes), info, &img);
+        (void)nubo::DecodePictureData(QByteArray(bytes), info, &img);
         if (*suffix == 0)
             break;
     }

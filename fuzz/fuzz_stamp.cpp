@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QImage img;
-    nubo::ReadStampFromJpeg(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), &img);
+    (void)nubo::ReadStampFromJpeg(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), &img);
     return 0;
 }

@@ -308,6 +308,24 @@ void LoadListDetails(FileListState& list)
         FillEntryDetails(e, list.ListFolder);
 }
 
+QString SortKeyField(int key, const QString& name, const QString& extension, std::int64_t size,
+    const QString& dateText, int* width)
+{
+    switch (key) {
+    case 1:
+        return field(name, *width = 50);
+    case 2:
+        return field(extension, *width = 3);
+    case 3:
+        return QString::number(size).rightJustified(*width = kSizeWidth, QLatin1Char('0'));
+    case 4:
+        return field(dateText, *width = 17);
+    default:
+        *width = 0;
+        return QString();
+    }
+}
+
 void SortMainList(FileListState& list, int key, int order)
 {
     if (key != 0 && !list.DetailsLoaded)
@@ -319,25 +337,7 @@ void SortMainList(FileListState& list, int key, int order)
     keys.reserve(n);
     for (int i = 0; i < n; ++i) {
         const FileListEntry& e = list.FileList[i];
-        QString f;
-        switch (key) {
-        case 1:
-            f = field(e.name, width = 50);
-            break;
-        case 2:
-            f = field(e.extension, width = 3);
-            break;
-        case 3:
-            f = QString::number(e.size).rightJustified(width = kSizeWidth, QLatin1Char('0'));
-            break;
-        case 4:
-            f = field(e.dateText, width = 17);
-            break;
-        default:
-            width = 0;
-            break;
-        }
-        keys << indexKey(i + 1, w) + f;
+        keys << indexKey(i + 1, w) + SortKeyField(key, e.name, e.extension, e.size, e.dateText, &width);
     }
     if (width == 0)
         SortStrings(keys, 1, w, 0, n - 1, order);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 namespace nubo {
@@ -52,6 +53,10 @@ void SortStrings(QStringList& array, int start, int length, int low, int high, i
 
 // Width of the index prefix of sort keys: four digits, more when the list needs them.
 int SortIndexWidth(int count);
+// The fixed-width text of a sort key (1 name, 2 extension, 3 size, 4 date) that makes entries
+// sort as text; *width receives its width, 0 for any other key (no field: the list's order).
+QString SortKeyField(int key, const QString& name, const QString& extension, std::int64_t size,
+    const QString& dateText, int* width);
 
 // Sorts the rows by name (first 50 characters).
 void FileNameSort(FileListState& list);

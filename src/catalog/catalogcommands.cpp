@@ -292,32 +292,14 @@ void SelListSort(CatalogListState& cat, int key, int order)
 {
     const int n = int(cat.CatalogList.size());
     const int w = SortIndexWidth(n);
-    auto field = [](const QString& s, int width) { return s.left(width).leftJustified(width, QLatin1Char(' ')); };
     QStringList keys;
     int width = 0;
     for (int i = 0; i < n; ++i) {
         const CatalogEntry& e = cat.CatalogList[i];
         if (e.chosen == 0)
             continue;
-        QString f;
-        switch (key) {
-        case 1:
-            f = field(e.name, width = 50);
-            break;
-        case 2:
-            f = field(e.extension, width = 3);
-            break;
-        case 3:
-            f = QString::number(e.size).rightJustified(width = 15, QLatin1Char('0'));
-            break;
-        case 4:
-            f = field(e.dateText, width = 17);
-            break;
-        default:
-            width = 0;
-            break;
-        }
-        keys << QString::number(i + 1).rightJustified(w, QLatin1Char('0')) + f;
+        keys << QString::number(i + 1).rightJustified(w, QLatin1Char('0'))
+                + SortKeyField(key, e.name, e.extension, e.size, e.dateText, &width);
     }
     if (!keys.isEmpty())
         SortStrings(keys, width == 0 ? 1 : w + 1, width == 0 ? w : width, 0, int(keys.size()) - 1, order);

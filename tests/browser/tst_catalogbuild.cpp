@@ -21,12 +21,12 @@ class TestCatalogBuild : public QObject {
         return app;
     }
     // Three pictures and a text file, listed in name order: a.bmp b.jpg c.txt d.bmp
-    void list(AppContext& app)
+    void list(AppContext&)
     {
         BuildFileListEntries(owner->State(), owner->Mask(), dir, false, 80, false, nullptr);
         QCOMPARE(owner->State().RowCount(), 4);
     }
-    void select(AppContext& app, const QList<int>& rows)
+    void select(AppContext&, const QList<int>& rows)
     {
         FileListState& l = owner->State();
         for (FileListEntry& e : l.FileList)
@@ -35,7 +35,7 @@ class TestCatalogBuild : public QObject {
             l.EntryOfRow(r)->selected = -1;
         l.SelectedCount = int(rows.size());
     }
-    QStringList shownNames(const AppContext& app)
+    QStringList shownNames(const AppContext&)
     {
         QStringList out;
         for (int i : owner->Catalog().DisplayOrder)

@@ -44,7 +44,7 @@ class TstImageWindow : public QObject {
         QDir().mkpath(home + QStringLiteral("/pics"));
         if (QByteArray(format) == "JPEG") {
             QByteArray data;
-            EncodeJpeg(img, false, 20, JpegSampling::S422, &data);
+            (void)EncodeJpeg(img, false, 20, JpegSampling::S422, &data);
             return test::WriteFile(path, data);
         }
         img.save(path, format);

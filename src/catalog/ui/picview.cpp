@@ -920,7 +920,7 @@ void PicView::copyToClipboard()
         LoadPictureToSurface(app_, s, JoinPath(folder(), session_.CurrentFileName), QString(), &rc);
     }
     if (s.HasBitmap())
-        s.CopyToClipboard();
+        (void)s.CopyToClipboard(); // the clipboard reports nothing a user could act on
 }
 
 void PicView::openHelp(const QString& anchor)

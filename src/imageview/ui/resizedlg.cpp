@@ -125,7 +125,7 @@ void ResizeDlg::InitTheForm()
     if (parentWidget())
         setWindowIcon(parentWidget()->windowIcon());
     setWindowTitle(fileName_ + QStringLiteral("ｻｲｽﾞ変更 "));
-    GetFileInfo(path_, &info_);
+    (void)GetFileInfo(path_, &info_); // an unreadable picture starts from zero sizes; saving refuses it
     model_.Init(info_.width, info_.height);
     for (int i = 0; i < 3; ++i) {
         const QSignalBlocker b(bar_[i]);
@@ -188,7 +188,7 @@ bool ResizeDlg::prepare(bool* unchanged)
         return false;
     }
     BusyCursor busy;
-    GetFileInfo(path_, &info_);
+    (void)GetFileInfo(path_, &info_); // the decode below reports a picture it cannot read
     const ViewPicture p = DecodeForView(path_, QSize());
     if (p.error != 0 || p.placeholder || p.image.isNull()) {
         // A picture that could not be read is never written back as a blank area.
