@@ -11,6 +11,7 @@
 #include "core/startup.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <QStringView>
 
 #include <sys/stat.h>
@@ -170,25 +171,40 @@ void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
     (void)RemoveFileForGood(file); // the cache is ours: no trash
 }
 
-bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+namespace {
+bool cacheTargetOk(const QString& cacheDir, const QString& cacheFile, const QString& picturePath, bool mayBeMissing)
 {
     if (cacheFile.isEmpty() || !IsCacheRoot(cacheDir))
         return false;
     const QByteArray root = ResolvedFolder(NativeName(WithoutTrailingSlash(cacheDir)));
-    const QByteArray file = NativeName(cacheFile), picture = NativeName(picturePath);
-    if (root.isEmpty() || file.isEmpty())
+    bool ok = true;
+    const QByteArray file = NativeName(cacheFile, &ok), picture = NativeName(picturePath);
+    if (root.isEmpty() || file.isEmpty() || !ok)
         return false;
     // Below the marked root once links are resolved, a plain file, and never the picture itself.
     const QByteArray folder = ResolvedFolder(NativeName(DirectoryPart(cacheFile)));
     if (!(folder == root || folder.startsWith(root + '/')))
         return false;
     struct stat st, pic;
-    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(file.constData(), &st) != 0)
+        return mayBeMissing && errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
         return false;
     if (!picture.isEmpty() && ::stat(picture.constData(), &pic) == 0 && pic.st_dev == st.st_dev
         && pic.st_ino == st.st_ino)
         return false;
     return true;
+}
+} // namespace
+
+bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    return cacheTargetOk(cacheDir, cacheFile, picturePath, false);
+}
+
+bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    return cacheTargetOk(cacheDir, cacheFile, picturePath, true);
 }
 
 int MakeFolderPath(const QString& path)

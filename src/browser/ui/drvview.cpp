@@ -448,7 +448,7 @@ void DrvView::setTreePath(const QString& path)
 {
     selectTreeItem(path);
     // Only a folder that can be entered and read goes to the recent folders.
-    if (FolderError(treePath_) == ErrNone && ::access(QFile::encodeName(treePath_).constData(), R_OK) == 0)
+    if (FolderError(treePath_) == ErrNone && ::access(NativeName(treePath_).constData(), R_OK) == 0)
         commands_->combo2Regproc(treePath_);
     BuildFileList();
 }
