@@ -114,6 +114,86 @@ private Q_SLOTS:
         v.close();
     }
 
+    // With checking on, the catalog opens before the list is examined: each page examines the
+    // rows it needs, and the scroll bar reaches one page further until every row is examined.
+    void fillWhileChecking()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 13);
+        app->settings.select.NOCHKView = true;
+        const CatalogListState& cat = app->browser.catalog;
+        ResetCatalogChecking(app->browser.list, app->browser.catalog);
+        PicView v(*app);
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        auto* scroll = v.findChild<QScrollBar*>("VScroll1");
+        QLabel* panel0 = v.findChild<QLabel*>("Panel3D3_0");
+        QCOMPARE(cat.EntryCount, 6);
+        QCOMPARE(v.LastPage(), 2);
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(panel0->text(), QString("表示画像数(6/6)"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_6")->text(), QString("p005.jpg"));
+        QVERIFY(v.findChild<QLabel*>("Imgpic_6")->pixmap().width() > 0);
+        QVERIFY(v.ToolButton("AllSelect")->isEnabled());
+
+        scroll->setValue(2);
+        waitFilled(v);
+        QCOMPARE(v.LastPage(), 3);
+        QCOMPARE(panel0->text(), QString("表示画像数(12/12)"));
+        QLineEdit* box = v.findChild<QLineEdit*>("Text1");
+        box->setText("3");
+        QTest::keyClick(box, Qt::Key_Return);
+        waitFilled(v);
+        QCOMPARE(cat.EntryCount, 13);
+        QCOMPARE(v.LastPage(), 3);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p012.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString());
+        QCOMPARE(panel0->text(), QString("表示画像数(13/13)"));
+        // Back on page 1, every page found stays reachable.
+        scroll->setValue(1);
+        waitFilled(v);
+        QCOMPARE(v.LastPage(), 3);
+        v.close();
+    }
+
+    // Esc stops a checking fill where it is, and the window stays; Esc again closes it. A main
+    // list listed again meanwhile is not examined further.
+    void checkingStopsAndFreezes()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 8);
+        app->settings.select.NOCHKView = true;
+        const CatalogListState& cat = app->browser.catalog;
+        ResetCatalogChecking(app->browser.list, app->browser.catalog);
+        PicView v(*app);
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        QVERIFY(v.Filling());
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QVERIFY(!v.Filling());
+        QVERIFY(v.isVisible());
+        QTest::qWait(50);
+        QVERIFY(cat.EntryCount < 6);
+        for (int cell = 1; cell <= 6; ++cell)
+            if (v.Session().cells[cell - 1].entry < 0)
+                QCOMPARE(v.findChild<QLabel*>(QString("Label2_%1").arg(cell))->text(), QString());
+
+        v.PanelpicDisp(1);
+        waitFilled(v);
+        QCOMPARE(cat.EntryCount, 6);
+        QCOMPARE(v.LastPage(), 2);
+        v.MainListRebuilt();
+        QVERIFY(app->browser.list.CatalogPagesFrozen);
+        QCOMPARE(v.LastPage(), 1);
+        v.PanelpicDisp(2);
+        waitFilled(v);
+        QCOMPARE(cat.EntryCount, 6);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString());
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QVERIFY(!v.isVisible());
+    }
+
     void clicksSelectAndMirror()
     {
         ScriptedPrompter p;

@@ -5,6 +5,7 @@
 #include "catalog/ui/slideshowdlg.h"
 #include "catalog/ui/wallpaperdlg.h"
 
+#include "browser/catalogbuild.h"
 #include "browser/ui/opdialogs.h"
 #include "fileops/safecopy.h"
 #include "core/liststate.h"
@@ -119,6 +120,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
     : QMainWindow(parent)
     , app_(app)
     , session_(app.browser.catalog)
+    , checking_(app)
 {
     setObjectName(QStringLiteral("PicView"));
     setWindowTitle(QStringLiteral("画像一覧 "));
@@ -165,6 +167,8 @@ PicView::PicView(AppContext& app, QWidget* parent)
 
     connect(&queue_, &ThumbnailQueue::Ready, this, &PicView::thumbnailReady);
     connect(&queue_, &ThumbnailQueue::Finished, this, &PicView::fillFinished);
+    connect(&checking_, &CheckingFill::CellFound, this, &PicView::cellFound);
+    connect(&checking_, &CheckingFill::Finished, this, &PicView::checkingFinished);
     session_.mainListSync = [this](int row, bool value) {
         if (showsMainFolder && showsMainFolder() && mainListSync)
             mainListSync(row, value);
@@ -192,7 +196,9 @@ PicView::PicView(AppContext& app, QWidget* parent)
 
 PicView::~PicView()
 {
+    checking_.Cancel();
     queue_.Cancel();
+    setBusy(false);
 }
 
 int PicView::px(double twips, bool horizontal) const
@@ -288,6 +294,10 @@ void PicView::buildMenus()
     });
     redisplay->addSeparator();
     add(redisplay, "mnuSort", QStringLiteral("ｿｰﾄ(&B)"), [this] {
+        if (sortDialog) {
+            sortDialog(true);
+            return;
+        }
         if (!sortDlg_) {
             sortDlg_ = new SortDlg(this);
             sortDlg_->setWindowFlag(Qt::Window);
@@ -474,7 +484,10 @@ void PicView::setPageRange()
         return;
     const int entries = app_.browser.catalog.EntryCount;
     silence_ = true;
-    vscroll_->setMaximum(CatalogPageCount(entries, cells));
+    if (checkingMode())
+        vscroll_->setMaximum(CheckingPageCount(entries, cells, !checking_.RowsLeft(), currentPage_));
+    else
+        vscroll_->setMaximum(CatalogPageCount(entries, cells));
     silence_ = false;
     vscroll_->setVisible(entries > cells || app_.settings.select.NOCHKView);
     vscroll_->raise();
@@ -533,6 +546,10 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     const int left = ini.ReadIniLong(kSection, QStringLiteral("PicViewLeft"), (screen.width() * 15 - w) / 2);
     const int top = ini.ReadIniLong(kSection, QStringLiteral("PicViewTop"), (screen.height() * 15 - h) / 2);
     const int state = ini.ReadIniInt(kSection, QStringLiteral("WindowState2"), 0);
+    // The lists were just handed over: with checking on, nothing of the main list is examined yet.
+    checking_.Cancel();
+    checking_.State() = app_.settings.select.NOCHKView ? CatalogChecking {}
+                                                        : CatalogChecking { app_.browser.list.RowCount(), true };
     resizeInhibit_ = true;
     setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
     if (mainWindowNormal) {
@@ -558,6 +575,7 @@ void PicView::PanelpicDisp(int page)
     silence_ = true;
     text1_->setText(QString::number(page));
     currentPage_ = page;
+    checking_.Cancel();
     queue_.Cancel();
     pageTimer_->stop();
     for (Cell& c : cells_) {
@@ -572,7 +590,71 @@ void PicView::PanelpicDisp(int page)
     session_.ClearCells(int(cells_.size()));
     paintCells();
     silence_ = false;
-    fillCatalogPage(page, app_.settings.select.CacheNoFind ? 1 : 0);
+    if (checkingMode())
+        fillWhileChecking(page, app_.settings.select.CacheNoFind ? 1 : 0);
+    else
+        fillCatalogPage(page, app_.settings.select.CacheNoFind ? 1 : 0);
+}
+
+bool PicView::checkingMode() const
+{
+    // An album's list is complete when it is shown; only the main list is examined while filling.
+    return app_.settings.select.NOCHKView;
+}
+
+void PicView::fillWhileChecking(int page, int skipCache)
+{
+    checking_.Cancel();
+    if (fillInhibit_ || grid_.CellsPerPage() <= 0)
+        return;
+    stopRequested_ = false;
+    app_.ops.StopRequested = false;
+    lastKey_ = 0;
+    skipCache_ = skipCache;
+    const PageRange range = PageRangeOf(page, grid_.CellsPerPage());
+    pageFirst_ = range.first;
+    shown_ = range.first - 1;
+    batch_ = queue_.Begin(ThumbnailOptions::From(app_));
+    setBusy(true);
+    checking_.Start(page, grid_.CellsPerPage(), int(cells_.size()));
+    toolButtonEnable();
+}
+
+void PicView::cellFound(int cell, int entry)
+{
+    const CatalogListState& cat = app_.browser.catalog;
+    if (cell < 1 || cell > cells_.size() || entry < 0 || entry >= cat.CatalogList.size())
+        return;
+    session_.FillCell(cell, entry);
+    paintCell(cell);
+    ThumbnailJob j;
+    j.cell = cell;
+    j.entry = entry;
+    j.request = ThumbnailRequest::Of(app_, folder(), cat.CatalogList[entry], skipCache_);
+    queue_.Add(j);
+    panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+}
+
+void PicView::checkingFinished()
+{
+    // The rows examined decide how far the scroll bar reaches.
+    setPageRange();
+    queue_.Seal();
+}
+
+void PicView::MainListRebuilt()
+{
+    FileListState& list = app_.browser.list;
+    if (!app_.settings.select.NOCHKView || checking_.State().ListExhausted || list.CatalogPagesFrozen)
+        return;
+    list.CatalogPagesFrozen = true;
+    if (checking_.Running()) {
+        // What was found keeps coming in; no further rows are examined.
+        checking_.Cancel();
+        checkingFinished();
+    } else {
+        setPageRange();
+    }
 }
 
 void PicView::fillCatalogPage(int page, int skipCache)
@@ -595,7 +677,7 @@ void PicView::fillCatalogPage(int page, int skipCache)
     }
     if (!jobs.isEmpty()) {
         panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        setBusy(true);
     }
     batch_ = queue_.Start(options, jobs);
     toolButtonEnable();
@@ -616,7 +698,7 @@ void PicView::thumbnailReady(quint64 batch, int cell, int entry, const Thumbnail
                 e.size = r.size;
         }
         if (r.stampError != 0) {
-            QApplication::restoreOverrideCursor();
+            setBusy(false); // the message is read with the normal pointer
             const QString path = JoinPath(folder(), e.name);
             app_.prompter.Ask(StampSaveErrorText(r.stampError, path, 0), Buttons::Ok, Icon::None, StampSaveErrorTitle());
         }
@@ -647,20 +729,32 @@ void PicView::fillFinished(quint64 batch)
 {
     if (batch != batch_)
         return;
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    setBusy(false);
     toolButtonEnable();
     emit PageFilled(currentPage_);
     if (!stopRequested_ && app_.settings.select.SerialDisp && lastKey_ != Qt::Key_Escape)
         pageTimer_->start(qMax(0, app_.settings.select.PageTimer) * 1000);
 }
 
+void PicView::setBusy(bool busy)
+{
+    // One hourglass for the fill, however often a page is left half filled for another.
+    if (busy == busyCursor_)
+        return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void PicView::stopFill()
 {
     stopRequested_ = true;
     app_.ops.StopRequested = true;
-    if (!queue_.Busy())
+    if (!Filling())
         return;
+    checking_.Cancel();
     queue_.Cancel();
     // Cells whose thumbnail had not come stay as they were cleared.
     for (int i = 1; i <= cells_.size() && i <= session_.cells.size(); ++i) {
@@ -674,8 +768,7 @@ void PicView::stopFill()
     session_.FilledCells = filled;
     paintCells();
     panel3d3_[0]->setText(ShownCountText(shown_, app_.browser.catalog.EntryCount));
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    setBusy(false);
     toolButtonEnable();
     emit PageFilled(currentPage_);
 }
@@ -744,7 +837,7 @@ void PicView::mirrorFileMenu()
 
 void PicView::fillSelectMenu()
 {
-    if (queue_.Busy())
+    if (Filling())
         return;
     for (const char* n : { "mnuSISelect_0", "mnuSISelect_1", "mnuSASelect_0", "mnuSASelect_1", "mnuSPSelect_0",
              "mnuSPSelect_1" })
@@ -973,16 +1066,37 @@ void PicView::RefreshAfterFileChange()
         session_.renamesPending = false;
     }
     const int key = cat.CatalogSortKey, order = cat.CatalogSortOrder;
-    if (showsMainFolder && showsMainFolder()) {
-        if (rebuildMainList)
+    const bool mainFolder = showsMainFolder && showsMainFolder();
+    if (checkingMode()) {
+        // The list is still being examined: what went leaves the display order, and the rows
+        // that went with it are no longer counted in the main list built again.
+        const bool rowsLeft = checking_.RowsLeft();
+        const int rowsGone = DropDeletedEntries(cat, folder());
+        if (mainFolder && rebuildMainList) {
             rebuildMainList();
-        if (rebuildCatalogList)
-            rebuildCatalogList();
+            FileListState& list = app_.browser.list;
+            list.ListRebuilt = false; // both lists agree again
+            RelinkCatalogRows(list, cat);
+            if (rowsLeft) {
+                CatalogChecking& c = checking_.State();
+                c.NextListRow = qMax(0, c.NextListRow - rowsGone);
+                c.ListExhausted = c.NextListRow >= list.RowCount();
+                list.CatalogPagesFrozen = false;
+            }
+        }
+        session_.DeleteMarkCount = 0;
+    } else {
+        if (mainFolder) {
+            if (rebuildMainList)
+                rebuildMainList();
+            if (rebuildCatalogList)
+                rebuildCatalogList();
+        }
+        session_.DeleteMarkCount = 0;
+        cat.CatalogSortKey = key;
+        cat.CatalogSortOrder = order;
+        SelListSort(cat, key, order);
     }
-    session_.DeleteMarkCount = 0;
-    cat.CatalogSortKey = key;
-    cat.CatalogSortOrder = order;
-    SelListSort(cat, key, order);
     session_.CatalogSelectedCount = 0;
     for (const CatalogEntry& e : cat.CatalogList)
         session_.CatalogSelectedCount += e.selected ? 1 : 0;
@@ -1120,6 +1234,8 @@ void PicView::closeEvent(QCloseEvent* e)
     }
     if (sortDlg_)
         sortDlg_->close();
+    if (sortDialog)
+        sortDialog(false);
     e->accept();
 }
 
@@ -1146,7 +1262,7 @@ void PicView::keyPressEvent(QKeyEvent* e)
             app_.settings.select.SerialDisp = false;
             return;
         }
-        if (queue_.Busy())
+        if (Filling())
             stopFill();
         else
             close();
