@@ -112,11 +112,13 @@ int CheckNextListRow(AppContext& app, FileListState& list, CatalogListState& cat
         const int k = list.RowOrder[row];
         const FileListEntry& fe = list.FileList[k];
         // A row already handed over (the list sorted again meanwhile) is not added twice.
-        if ((list.CatalogAllFiles || fe.selected != 0) && fe.catalogPosition == 0) {
+        if ((!checking.selectionOnly || fe.selected != 0) && fe.catalogPosition == 0) {
             int count = int(cat.CatalogList.size());
             added = AddCatalogEntry(app, list, cat, row, k, count);
-            for (int i = count - added; i < count; ++i)
+            for (int i = count - added; i < count; ++i) {
+                cat.CatalogList[i].chosen = -1;
                 cat.DisplayOrder << i;
+            }
             cat.EntryCount = int(cat.DisplayOrder.size());
         }
     }

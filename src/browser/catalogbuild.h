@@ -27,6 +27,9 @@ int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat,
 struct CatalogChecking {
     int NextListRow = 0;
     bool ListExhausted = false;
+    // Only the rows selected when the catalog opened are examined (the main list's selection
+    // follows the catalog's afterwards, and is gone once the list is listed again).
+    bool selectionOnly = false;
 };
 
 // The start of the checking fill: the catalog list emptied, the entry order as listed.

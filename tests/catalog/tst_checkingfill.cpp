@@ -30,6 +30,12 @@ class TestCheckingFill : public QObject {
         ResetCatalogChecking(list, app->browser.catalog);
         return app;
     }
+    static std::unique_ptr<CheckingFill> filler(AppContext& app)
+    {
+        auto f = std::make_unique<CheckingFill>(app);
+        f->State().selectionOnly = !app.browser.list.CatalogAllFiles;
+        return f;
+    }
     struct Run {
         QStringList names; // in the order the cells were handed over
         QList<int> cells;
@@ -74,7 +80,8 @@ private Q_SLOTS:
         ScriptedPrompter p;
         auto app = makeApp(p);
         const CatalogListState& cat = app->browser.catalog;
-        CheckingFill f(*app);
+        auto fp = filler(*app);
+        CheckingFill& f = *fp;
         const CatalogChecking& state = f.State();
         struct Step {
             int page;
@@ -111,7 +118,8 @@ private Q_SLOTS:
     {
         ScriptedPrompter p;
         auto app = makeApp(p, { 2, 4, 6 }); // c.jpg, e.txt, g.jpg
-        CheckingFill f(*app);
+        auto fp = filler(*app);
+        CheckingFill& f = *fp;
         const Run run = fill(*app, f, 1, 4);
         QCOMPARE(run.names, (QStringList { "c.jpg", "g.jpg" }));
         QVERIFY(run.exhausted);
@@ -125,7 +133,8 @@ private Q_SLOTS:
         ScriptedPrompter p;
         auto app = makeApp(p);
         CatalogListState& cat = app->browser.catalog;
-        CheckingFill f(*app);
+        auto fp = filler(*app);
+        CheckingFill& f = *fp;
         const CatalogChecking& state = f.State();
         f.sliceMs = 0; // events between every two rows
         QStringList handed;

@@ -337,6 +337,42 @@ private Q_SLOTS:
         QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
         v.close();
     }
+
+    // Deleting while the list is still being examined: the picture leaves the page, and the
+    // examining goes on from the same place in the main list listed again (no row passed over).
+    void deleteWhileChecking()
+    {
+        ScriptedPrompter p;
+        p.ExpectAsk("p000.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::Yes);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg"));
+        auto app = makeApp(p, 5);
+        app->settings.select.NOCHKView = true;
+        ResetCatalogChecking(app->browser.list, app->browser.catalog);
+        PicView v(*app);
+        v.confirm = [](const CatalogConfirm&) { return true; };
+        v.showsMainFolder = [] { return true; };
+        v.rebuildMainList = [&] {
+            BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
+        };
+        sizeFor(v, 2, 1);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
+        v.MenuItem("mnuMSelect")->trigger();
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_1"), Qt::LeftButton);
+        v.DeleteCommand();
+        waitFilled(v);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(!QFileInfo::exists(dir + "/p000.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p001.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p002.jpg"));
+        QCOMPARE(v.LastPage(), 2);
+        v.findChild<QScrollBar*>("VScroll1")->setValue(2);
+        waitFilled(v);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p003.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p004.jpg"));
+        v.close();
+    }
 };
 
 NUBO_TEST_MAIN_UI(TestPicView)

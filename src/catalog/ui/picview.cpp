@@ -548,8 +548,9 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     const int state = ini.ReadIniInt(kSection, QStringLiteral("WindowState2"), 0);
     // The lists were just handed over: with checking on, nothing of the main list is examined yet.
     checking_.Cancel();
-    checking_.State() = app_.settings.select.NOCHKView ? CatalogChecking {}
-                                                        : CatalogChecking { app_.browser.list.RowCount(), true };
+    const FileListState& list = app_.browser.list;
+    checking_.State() = app_.settings.select.NOCHKView ? CatalogChecking { 0, false, !list.CatalogAllFiles }
+                                                        : CatalogChecking { list.RowCount(), true, false };
     resizeInhibit_ = true;
     setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
     if (mainWindowNormal) {
