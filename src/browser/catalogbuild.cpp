@@ -135,9 +135,9 @@ void RelinkCatalogRows(FileListState& list, CatalogListState& cat)
     for (CatalogEntry& e : cat.CatalogList) {
         const QString disk = !e.archiveName.isEmpty() ? e.archiveName : !e.formerName.isEmpty() ? e.formerName : e.name;
         const int r = rowOf.value(disk, -1);
+        e.listRow = r; // -1: its row is gone
         if (r < 0)
             continue;
-        e.listRow = r;
         FileListEntry& fe = list.FileList[list.RowOrder[r]];
         if (fe.catalogPosition == 0)
             fe.catalogPosition = e.position;

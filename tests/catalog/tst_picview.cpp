@@ -344,6 +344,8 @@ private Q_SLOTS:
     {
         ScriptedPrompter p;
         p.ExpectAsk("p000.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::Yes);
+        p.ExpectAsk("全て削除してもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, QString(), Answer::No);
+        p.ExpectAsk("p001.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::No);
         qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg"));
         auto app = makeApp(p, 5);
         app->settings.select.NOCHKView = true;
@@ -354,16 +356,22 @@ private Q_SLOTS:
         v.rebuildMainList = [&] {
             BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
         };
+        QList<QPair<int, bool>> mirrored;
+        v.mainListSync = [&](int row, bool sel) { mirrored << qMakePair(row, sel); };
         sizeFor(v, 2, 1);
         v.OpenCatalog(false);
         waitFilled(v);
         QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
         v.MenuItem("mnuMSelect")->trigger();
         QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_1"), Qt::LeftButton);
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_2"), Qt::LeftButton);
         v.DeleteCommand();
         waitFilled(v);
         NUBO_VERIFY_SCRIPT(p);
         QVERIFY(!QFileInfo::exists(dir + "/p000.jpg"));
+        // The picture kept stays selected, here and in the main list listed again.
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_3")->text(), QString("1"));
+        QCOMPARE(mirrored.last(), qMakePair(0, true));
         QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p001.jpg"));
         QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p002.jpg"));
         QCOMPARE(v.LastPage(), 2);

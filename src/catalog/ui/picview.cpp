@@ -1078,6 +1078,10 @@ void PicView::RefreshAfterFileChange()
             FileListState& list = app_.browser.list;
             list.ListRebuilt = false; // both lists agree again
             RelinkCatalogRows(list, cat);
+            // The pictures still selected here are selected in the new main list too.
+            for (int k = 0; k < cat.CatalogList.size(); ++k)
+                if (cat.CatalogList[k].selected)
+                    session_.SyncMainListSelection(k, true);
             if (rowsLeft) {
                 CatalogChecking& c = checking_.State();
                 c.NextListRow = qMax(0, c.NextListRow - rowsGone);
@@ -1101,6 +1105,8 @@ void PicView::RefreshAfterFileChange()
     session_.CatalogSelectedCount = 0;
     for (const CatalogEntry& e : cat.CatalogList)
         session_.CatalogSelectedCount += e.selected ? 1 : 0;
+    if (session_.CatalogMode != 2 && !session_.panel3.isEmpty() && !session_.panel3ShowsCondition)
+        session_.panel3 = QString::number(session_.CatalogSelectedCount);
     session_.highlighted = 0;
     const int first = (vscroll_->value() - 1) * grid_.CellsPerPage() + 1;
     PanelpicDisp(first > cat.EntryCount ? 1 : vscroll_->value());
