@@ -69,6 +69,9 @@ struct Fixture {
         QDir().mkpath(folder);
         app = std::make_unique<AppContext>(prompter, MakeCoreState(tmp.path(), QString()));
         options.cacheDir = tmp.path() + QStringLiteral("/cache");
+        QDir().mkpath(options.cacheDir);
+        if (!MarkCacheRoot(options.cacheDir))
+            qFatal("cannot mark the cache folder");
         const QStringList src = photos();
         CatalogListState& cat = app->browser.catalog;
         for (int i = 0; i < entries; ++i) {
@@ -87,7 +90,13 @@ struct Fixture {
     {
         return PageJobs(*app, folder, page, kCells, kCells, 0);
     }
-    void clearCache() const { QDir(options.cacheDir).removeRecursively(); }
+    // Every cache file gone; the marked root stays.
+    void clearCache() const
+    {
+        const QDir root(options.cacheDir);
+        for (const QString& d : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(root.filePath(d)).removeRecursively();
+    }
 };
 
 bool enoughPhotos(benchmark::State& state)

@@ -35,9 +35,21 @@ class TestPicView : public QObject {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->LoadSettings();
         app->settings.env.CacheDir = home + "/cache";
+        // As start-up leaves it: a cache folder nubo made and marked.
+        QDir().mkpath(home + "/cache");
+        if (!MarkCacheRoot(home + "/cache"))
+            qFatal("cannot mark the cache folder");
         BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
         app->browser.list.CurrentFolder = app->browser.list.ListFolder;
         PrepareCatalog(*app, nullptr);
+        return app;
+    }
+    // The same with checking on, the lists reset as the main window's opening does.
+    std::unique_ptr<AppContext> makeCheckingApp(ScriptedPrompter& p, int pictures)
+    {
+        auto app = makeApp(p, pictures);
+        app->settings.select.NOCHKView = true;
+        ResetCatalogChecking(app->browser.list, app->browser.catalog);
         return app;
     }
     // A window whose client holds `columns` x `rows` cells.
@@ -119,10 +131,8 @@ private Q_SLOTS:
     void fillWhileChecking()
     {
         ScriptedPrompter p;
-        auto app = makeApp(p, 13);
-        app->settings.select.NOCHKView = true;
+        auto app = makeCheckingApp(p, 13);
         const CatalogListState& cat = app->browser.catalog;
-        ResetCatalogChecking(app->browser.list, app->browser.catalog);
         PicView v(*app);
         sizeFor(v, 3, 2);
         v.OpenCatalog(false);
@@ -162,10 +172,8 @@ private Q_SLOTS:
     void checkingStopsAndFreezes()
     {
         ScriptedPrompter p;
-        auto app = makeApp(p, 8);
-        app->settings.select.NOCHKView = true;
+        auto app = makeCheckingApp(p, 8);
         const CatalogListState& cat = app->browser.catalog;
-        ResetCatalogChecking(app->browser.list, app->browser.catalog);
         PicView v(*app);
         sizeFor(v, 3, 2);
         v.OpenCatalog(false);
@@ -274,6 +282,8 @@ private Q_SLOTS:
             waitFilled(v);
             for (const char* name : { "first.jpg", "second.jpg" }) {
                 QTest::mouseDClick(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
+                // A real double click ends with a release, which is no click of its own.
+                QTest::mouseRelease(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
                 QLineEdit* ed = v.findChild<QLineEdit*>("Text2");
                 QVERIFY(ed->isVisible());
                 ed->setText(name);
@@ -347,9 +357,7 @@ private Q_SLOTS:
         p.ExpectAsk("全て削除してもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, QString(), Answer::No);
         p.ExpectAsk("p001.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::No);
         qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg"));
-        auto app = makeApp(p, 5);
-        app->settings.select.NOCHKView = true;
-        ResetCatalogChecking(app->browser.list, app->browser.catalog);
+        auto app = makeCheckingApp(p, 5);
         PicView v(*app);
         v.confirm = [](const CatalogConfirm&) { return true; };
         v.showsMainFolder = [] { return true; };

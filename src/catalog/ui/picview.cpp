@@ -41,6 +41,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <utility>
+
 namespace nubo {
 
 Q_LOGGING_CATEGORY(lcCatalog, "nubo.catalog", QtInfoMsg)
@@ -1173,11 +1175,16 @@ bool PicView::eventFilter(QObject* o, QEvent* e)
     if (cell > 0) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (e->type() == QEvent::MouseButtonRelease) {
+            // The release that ends a double click is no click of its own: it would commit the
+            // name editor just opened and undo the highlight.
+            if (std::exchange(releaseAfterDoubleClick_, false))
+                return true;
             if (cells_[cell - 1].panel->rect().contains(cells_[cell - 1].panel->mapFromGlobal(m->globalPosition().toPoint())))
                 cellClicked(cell, m->button() == Qt::LeftButton);
             return true;
         }
         if (e->type() == QEvent::MouseButtonDblClick) {
+            releaseAfterDoubleClick_ = true;
             if (m->button() == Qt::LeftButton)
                 cellDoubleClicked(cell, o == cells_[cell - 1].caption);
             return true;

@@ -175,6 +175,7 @@ private:
     bool pageBoxFocused_ = false;
     bool closing_ = false;
     bool busyCursor_ = false;
+    bool releaseAfterDoubleClick_ = false;
     int lastKey_ = 0;
 };
 
