@@ -600,8 +600,7 @@ void PicView::PanelpicDisp(int page)
 
 bool PicView::checkingMode() const
 {
-    // An album's list is complete when it is shown; only the main list is examined while filling.
-    return app_.settings.select.NOCHKView;
+    return app_.settings.select.NOCHKView && !AlbumListMode;
 }
 
 void PicView::fillWhileChecking(int page, int skipCache)

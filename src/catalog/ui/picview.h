@@ -48,6 +48,10 @@ public:
     QAction* MenuItem(const QString& name) const { return actions_.value(name); }
     ThumbnailQueue& Queue() { return queue_; }
 
+    // The window shows the pictures of an album file (set by the album list): that list is
+    // complete, so its pages never examine the main list.
+    bool AlbumListMode = false;
+
     // Hooks to the other windows; unset ones leave their items disabled.
     std::function<void(const QString& path, int entry)> openImage; // the image window, modeless
     std::function<void(const QString& path)> addToAlbum; // the album editor, when open
