@@ -7,7 +7,6 @@ namespace nubo {
 
 class AppContext;
 
-
 // Fills a page of the catalog while the main list is still being examined: the page's positions
 // already in the display order are handed over at once, and each position beyond it waits for
 // the next rows of the main list to be examined. Rows are examined a few milliseconds' worth at a
