@@ -356,6 +356,50 @@ private Q_SLOTS:
         NUBO_VERIFY_SCRIPT(p);
     }
 
+    // Another folder listed in the main window while its catalog still has rows to examine:
+    // the catalog examines none of the new list's rows and keeps the pages it found.
+    void catalogStopsExaminingAnotherFolder()
+    {
+        QImage img(16, 12, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(img.save(QString("%1/m%2.jpg").arg(dir).arg(i, 2, 10, QChar('0')), "JPEG"));
+        const QString other = home + "/other";
+        QDir().mkpath(other);
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(img.save(QString("%1/o%2.jpg").arg(other).arg(i, 2, 10, QChar('0')), "JPEG"));
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        app->settings.select.NOCHKView = true;
+        w->MenuItem("mnuFList")->trigger();
+        PicView* v = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* pv = qobject_cast<PicView*>(top); pv && pv->isVisible())
+                v = pv;
+        QVERIFY(v);
+        QVERIFY(v->CellsPerPage() > 0 && v->CellsPerPage() < 42);
+        if (v->Filling()) {
+            QSignalSpy filled(v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+        const int found = app->browser.catalog.EntryCount;
+        QCOMPARE(found, v->CellsPerPage());
+        QCOMPARE(v->LastPage(), 2);
+        w->ShowFolder(other);
+        QCOMPARE(v->LastPage(), 1);
+        v->PanelpicDisp(2);
+        if (v->Filling()) {
+            QSignalSpy filled(v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+        QCOMPARE(app->browser.catalog.EntryCount, found);
+        for (int i : app->browser.catalog.DisplayOrder)
+            QVERIFY(!app->browser.catalog.CatalogList[i].name.startsWith('o'));
+        v->close();
+    }
+
     void hiddenFilesOption()
     {
         test::WriteFile(dir + "/.secret.jpg", "x");
