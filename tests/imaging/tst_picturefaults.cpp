@@ -250,9 +250,9 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(gm, { QStringLiteral("convert"), pbm, QStringLiteral("fax:") + g3 }), 0);
         QImage img;
         QCOMPARE(Decode(g3, &img), 0);
-        QVERIFY(img.height() < 628); // the six end-of-line codes no longer count as rows
-        QEXPECT_FAIL("", "three rows too many remain after the return-to-control is cut", Continue);
         QCOMPARE(img.size(), QSize(1728, 621));
+        QCOMPARE(img.pixel(99, 620), qRgb(255, 255, 255));
+        QCOMPARE(img.pixel(100, 620), qRgb(0, 0, 0)); // the last row is the page's own
     }
 
     // Truncated or corrupt files are errors; where a picture was partly decoded the loader
