@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace nubo {
 
@@ -108,17 +109,65 @@ int CheckBmpLength(const QByteArray& data)
     return offset + rowBytes * h <= data.size() ? 0 : imgerr::kRead;
 }
 
-// The number of image blocks that make the first frame: every block up to and including the
-// first whose graphic control asks for a delay (or up to the end). At least 1.
-int GifFirstFrameBlocks(const QByteArray& d)
+// Whether an image block's LZW codes decode to at least its pixels: every code names an entry
+// the table holds, the code size stays within 12 bits and the data does not stop short. Only
+// the string lengths are followed, not the pixels.
+bool GifCodesSound(const QByteArray& codes, int minSize, qint64 pixels)
+{
+    if (minSize < 1 || minSize > 11)
+        return false;
+    const unsigned clear = 1u << minSize, end = clear + 1;
+    std::vector<std::uint16_t> length(4096, 1);
+    unsigned size = unsigned(minSize) + 1, next = end + 1, previous = 0;
+    bool havePrevious = false;
+    qint64 out = 0, bit = 0;
+    const qint64 bits = qint64(codes.size()) * 8;
+    while (out < pixels && bit + size <= bits) {
+        unsigned code = 0;
+        for (unsigned i = 0; i < size; ++i, ++bit)
+            code |= unsigned((quint8(codes[qsizetype(bit >> 3)]) >> (bit & 7)) & 1) << i;
+        if (code == clear) {
+            size = unsigned(minSize) + 1;
+            next = end + 1;
+            havePrevious = false;
+            continue;
+        }
+        if (code == end)
+            break;
+        if (code > next || (code == next && !havePrevious))
+            return false;
+        const unsigned len = code == next ? length[previous] + 1u : length[code];
+        if (havePrevious && next < 4096) {
+            length[next] = std::uint16_t(std::min(length[previous] + 1u, 4096u));
+            if (++next == (1u << size) && size < 12)
+                ++size;
+        }
+        out += len;
+        previous = code;
+        havePrevious = true;
+    }
+    return out >= pixels;
+}
+
+struct GifFrame {
+    int blocks = 1; // at least 1
+    bool sound = true;
+};
+
+// The image blocks that make the first frame, every block up to and including the first whose
+// graphic control asks for a delay (or up to the end), and whether their codes are sound.
+GifFrame GifFirstFrame(const QByteArray& d)
 {
     using namespace bytes;
+    GifFrame frame;
     qint64 pos = 13;
     if (U8(d, 10) & 0x80)
         pos += 3LL << ((U8(d, 10) & 7) + 1);
-    auto skipSubBlocks = [&]() {
+    auto skipSubBlocks = [&](QByteArray* gather) {
         while (Has(d, pos, 1)) {
             const unsigned n = U8(d, pos);
+            if (gather && Has(d, pos + 1, n))
+                gather->append(d.constData() + pos + 1, n);
             pos += 1 + n;
             if (n == 0)
                 return true;
@@ -127,30 +176,36 @@ int GifFirstFrameBlocks(const QByteArray& d)
     };
     int blocks = 0;
     unsigned delay = 0;
+    QByteArray codes;
     while (Has(d, pos, 1) && blocks < 4096) {
         const unsigned kind = U8(d, pos);
         if (kind == 0x21) {
             if (U8(d, pos + 1) == 0xF9 && U8(d, pos + 2) >= 4)
                 delay = Le16(d, pos + 4);
             pos += 2;
-            if (!skipSubBlocks())
+            if (!skipSubBlocks(nullptr))
                 break;
         } else if (kind == 0x2C) {
             ++blocks;
-            if (delay > 0)
-                break;
+            const qint64 pixels = qint64(Le16(d, pos + 5)) * Le16(d, pos + 7);
             const unsigned packed = U8(d, pos + 9);
             pos += 10;
             if (packed & 0x80)
                 pos += 3LL << ((packed & 7) + 1);
-            pos += 1; // the code size
-            if (!skipSubBlocks())
+            const int minSize = int(U8(d, pos));
+            pos += 1;
+            codes.clear();
+            const bool whole = skipSubBlocks(&codes);
+            if (!GifCodesSound(codes, minSize, pixels))
+                frame.sound = false;
+            if (!whole || delay > 0)
                 break;
         } else {
             break;
         }
     }
-    return std::max(1, blocks);
+    frame.blocks = std::max(1, blocks);
+    return frame;
 }
 
 // A GIF ends in its trailer byte: one cut short is damaged, whatever a reader made of it.
@@ -198,6 +253,10 @@ int DecodeGifData(const QByteArray& data, const PictureInfo& info, QImage* out)
     // The first frame is every image block up to the first that asks for a delay: a picture
     // made of tiles or overlapping blocks shows all of them, as browsers show it. (The reader's
     // own delay cannot tell: it reports a default where a block has none.)
+    // Both readers pass over codes that name no entry of the table.
+    const GifFrame frame = GifFirstFrame(data);
+    if (!frame.sound)
+        return imgerr::kRead;
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
@@ -206,8 +265,7 @@ int DecodeGifData(const QByteArray& data, const PictureInfo& info, QImage* out)
     if (!r.read(&img) || img.isNull())
         return CheckGifEnd(data, MagickDecode(data, "GIF", 0, out));
     // The reader composes each block over the ones before, disposal included.
-    const int blocks = GifFirstFrameBlocks(data);
-    for (int block = 1; block < blocks && r.canRead(); ++block) {
+    for (int block = 1; block < frame.blocks && r.canRead(); ++block) {
         QImage next;
         if (!r.read(&next) || next.isNull())
             break;
@@ -504,8 +562,8 @@ int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
     const FormatRecord* r = FindFormat(info.format);
     if (r && r->pixelBitsPerByte > 0) {
         // A little slack for tiny files, whose headers take most of their bytes.
-        const qint64 room = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte
-            / std::max(1, info.bits);
+        const qint64 room
+            = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte / std::max(1, info.bits);
         if (qint64(info.width) * info.height > room)
             return imgerr::kRead;
     }
