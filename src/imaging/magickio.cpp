@@ -33,6 +33,8 @@ void silenceTiff()
 TiffTurn::TiffTurn()
 {
     tiffLock().lock();
+    // libtiff's own handler prints to stderr until something else is set.
+    silenceTiff();
 }
 
 TiffTurn::~TiffTurn()

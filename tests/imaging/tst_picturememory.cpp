@@ -84,6 +84,34 @@ QByteArray WithJpegSize(QByteArray jpeg, int w, int h)
     return jpeg;
 }
 
+// An uncompressed 8-bit gray TIFF, its directory before its one strip.
+QByteArray GrayTiff(int w, int h)
+{
+    QByteArray t("II*\0\x08\0\0\0", 8);
+    auto le16 = [&](quint32 v) {
+        t += char(v & 0xFF);
+        t += char((v >> 8) & 0xFF);
+    };
+    auto le32 = [&](quint32 v) {
+        le16(v & 0xFFFF);
+        le16(v >> 16);
+    };
+    const quint32 tags[][3] = { { 256, 4, quint32(w) }, { 257, 4, quint32(h) }, { 258, 3, 8 }, { 259, 3, 1 },
+        { 262, 3, 1 }, { 273, 4, 8 + 2 + 9 * 12 + 4 }, { 277, 3, 1 }, { 278, 4, quint32(h) },
+        { 279, 4, quint32(w * h) } };
+    le16(9);
+    for (const auto& tag : tags) {
+        le16(tag[0]);
+        le16(tag[1]);
+        le32(1);
+        le32(tag[2]);
+    }
+    le32(0);
+    for (int i = 0; i < w * h; ++i)
+        t += char(i & 0xFF);
+    return t;
+}
+
 } // namespace
 
 class TestPictureMemory : public QObject {
@@ -165,17 +193,27 @@ private Q_SLOTS:
     }
 
     // Damaged pictures fail conversion with their error, write nothing, and no library speaks.
-    void damagedPictureFailsConversionQuietly()
+    void damagedPictureFailsConversionQuietly_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
         QByteArray png = Encoded(Smooth(256, 256), "png");
         const qsizetype idat = png.indexOf("IDAT");
         png[idat + 40] = char(png[idat + 40] ^ 0x5A);
-        const QString in = test::WriteFile(dir + QStringLiteral("/crc.png"), png);
-        const QString out = dir + QStringLiteral("/crc.bmp");
+        QTest::newRow("PNG bad CRC") << "crc.png" << png;
+        const QByteArray tiff = GrayTiff(256, 256);
+        QTest::newRow("TIFF half") << "half.tif" << tiff.left(tiff.size() / 2);
+    }
+    void damagedPictureFailsConversionQuietly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        const QString in = test::WriteFile(dir + QLatin1Char('/') + name, data);
+        const QString out = dir + QStringLiteral("/damaged.bmp");
         const Run r = RunCli({ QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("6") }, 512);
         QVERIFY(r.finished && !r.crashed);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err.trimmed().split('\n').size(), 1); // our one line, nothing from libpng
+        QCOMPARE(r.err.trimmed().split('\n').size(), 1); // our one line, nothing from the libraries
         QVERIFY2(r.err.contains("20007"), r.err.constData());
         QVERIFY(!QFile::exists(out));
     }
