@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <mutex>
@@ -31,10 +32,33 @@ namespace {
 // Files larger than this are not pictures this program reads whole.
 constexpr qint64 kMaxFileBytes = 1LL << 30;
 
-int QtDecode(const QByteArray& data, const char* format, QImage* out)
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+// Qt's readers pass their libraries' warnings on (libpng's about a PNG inside an icon, say):
+// the decode's own result says what went wrong, and nothing reaches stderr unasked.
+void QuietImageIo(QLoggingCategory* category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.gui.imageio") == 0) {
+        category->setEnabled(QtInfoMsg, false);
+        category->setEnabled(QtWarningMsg, false);
+    }
+}
+
+void PrepareQtReaders()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024))); });
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
+        if (!qEnvironmentVariable("QT_LOGGING_RULES").contains(QLatin1String("imageio"))) // unless asked for
+            previousFilter = QLoggingCategory::installFilter(QuietImageIo);
+    });
+}
+
+int QtDecode(const QByteArray& data, const char* format, QImage* out)
+{
+    PrepareQtReaders();
     std::optional<TiffTurn> turn;
     if (qstrcmp(format, "tiff") == 0)
         turn.emplace();
@@ -257,6 +281,7 @@ int DecodeGifData(const QByteArray& data, const PictureInfo& info, QImage* out)
     const GifFrame frame = GifFirstFrame(data);
     if (!frame.sound)
         return imgerr::kRead;
+    PrepareQtReaders();
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
