@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace nubo {
 
@@ -61,8 +61,8 @@ struct DecodeBuffers {
 };
 
 // The source is set by the caller; everything that must outlive a longjmp lives there too.
-int DecodeInto(jpeg_decompress_struct& cinfo, qint64 dataBytes, QSize box, DecodeBuffers& buffers, QImage* out,
-    QSize* fullSize)
+int DecodeInto(
+    jpeg_decompress_struct& cinfo, qint64 dataBytes, QSize box, DecodeBuffers& buffers, QImage* out, QSize* fullSize)
 {
     cinfo.mem->max_memory_to_use = kJpegMemory;
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
@@ -192,8 +192,12 @@ int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling s
         return imgerr::kNoBitmap;
     if (qualityFactor < 2 || qualityFactor > 255)
         return imgerr::kBadQFactor;
-    const QImage src
-        = gray ? image.convertToFormat(QImage::Format_Grayscale8) : image.convertToFormat(QImage::Format_RGB888);
+    // 32-bit rows go to the encoder as they are (the alpha byte is skipped): no full-size copy.
+    const QImage::Format f = image.format();
+    const bool bgrx = !gray && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32);
+    const QImage src = gray ? image.convertToFormat(QImage::Format_Grayscale8)
+        : bgrx              ? image
+                            : image.convertToFormat(QImage::Format_RGB32);
     jpeg_compress_struct cinfo;
     ErrorMgr err;
     cinfo.err = jpeg_std_error(&err.pub);
@@ -210,8 +214,8 @@ int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling s
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(src.width());
     cinfo.image_height = JDIMENSION(src.height());
-    cinfo.input_components = gray ? 1 : 3;
-    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.input_components = gray ? 1 : 4;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, JpegQualityOfFactor(qualityFactor), TRUE);
     if (!gray) {

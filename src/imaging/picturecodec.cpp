@@ -554,6 +554,11 @@ int DecodePictureFile(const QString& path, const PictureInfo& info, QImage* out)
         return imgerr::kNoMemory;
     if (const int rc = CheckDeclaredSize(info, f.size()); rc != 0)
         return rc;
+    // The everyday formats decode from the file as they read it: the file is not held whole.
+    if (info.format == fmt::kJpeg)
+        return DecodeJpegFile(path, info.offset, QSize(), out);
+    if (info.format == fmt::kPng)
+        return DecodePngFile(path, QSize(), out);
     const QByteArray data = f.readAll();
     if (data.size() != f.size())
         return imgerr::kRead;
