@@ -41,6 +41,8 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 // What libjpeg may allocate for itself (a progressive picture keeps all its coefficients).
 constexpr long kJpegMemory = 1024L * 1024 * 1024;
+// The largest coefficient buffer an encode keeps for tables made for the picture.
+constexpr qint64 kMaxOptimizedCoefficients = 256LL * 1024 * 1024;
 // A Huffman-coded picture spends at least one bit on each 8 x 8 block.
 constexpr qint64 kJpegPixelsPerByte = 512;
 
@@ -225,7 +227,14 @@ int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling s
         cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
         cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = TRUE;
+    // Huffman tables made for the picture keep every coefficient of it until the end (two bytes
+    // a sample); past 256 MiB of them the standard tables serve, a few percent larger.
+    const qint64 quarterSamples = gray   ? 4
+        : sampling == JpegSampling::S444 ? 12
+        : sampling == JpegSampling::S422 ? 8
+                                         : 6;
+    const qint64 coefficientBytes = qint64(src.width()) * src.height() * quarterSamples / 2;
+    cinfo.optimize_coding = coefficientBytes <= kMaxOptimizedCoefficients ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(cinfo.next_scanline)));
