@@ -75,38 +75,45 @@ QByteArray Png16WithTrns(int w)
         + Chunk("IEND", QByteArray());
 }
 
-// Image data of a 4 x 4 block of one colour index, coded with 3-bit codes: a clear code before
-// every two pixels keeps the code size from growing.
-QByteArray GifBlockData(int index, int pixels)
+struct GifCode {
+    int code;
+    int width;
+};
+
+// LZW codes packed least significant bit first, as GIF stores them.
+QByteArray PackCodes(const QList<GifCode>& codes)
 {
-    QList<int> codes;
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 2 == 0)
-            codes << 4; // clear
-        codes << index;
-    }
-    codes << 5; // end
-    QByteArray bytes;
-    quint32 acc = 0;
+    QByteArray data;
+    quint64 acc = 0;
     int n = 0;
-    for (int c : codes) {
-        acc |= quint32(c) << n;
-        n += 3;
+    for (const GifCode& c : codes) {
+        acc |= quint64(c.code) << n;
+        n += c.width;
         while (n >= 8) {
-            bytes += char(acc & 0xFF);
+            data += char(acc & 0xFF);
             acc >>= 8;
             n -= 8;
         }
     }
     if (n > 0)
-        bytes += char(acc & 0xFF);
-    return QByteArray(1, char(2)) + char(bytes.size()) + bytes + QByteArray(1, '\0');
+        data += char(acc & 0xFF);
+    return data;
 }
 
-struct GifCode {
-    int code;
-    int width;
-};
+// Image data of a 4 x 4 block of one colour index, coded with 3-bit codes: a clear code before
+// every two pixels keeps the code size from growing.
+QByteArray GifBlockData(int index, int pixels)
+{
+    QList<GifCode> codes;
+    for (int i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            codes.append({ 4, 3 }); // clear
+        codes.append({ index, 3 });
+    }
+    codes.append({ 5, 3 }); // end
+    const QByteArray bytes = PackCodes(codes);
+    return QByteArray(1, char(2)) + char(bytes.size()) + bytes + QByteArray(1, '\0');
+}
 
 // A literal code for every pixel of a 4-colour picture, with the code size growing as a reader
 // expects; once the table holds 4096 entries the codes stay 12 bits wide, unless a faulty writer
@@ -126,20 +133,7 @@ QList<GifCode> LiteralCodes(int pixels, bool widenPastTwelve = false)
 
 QByteArray GifFromCodes(int w, int h, int minSize, const QList<GifCode>& codes)
 {
-    QByteArray data;
-    quint64 acc = 0;
-    int n = 0;
-    for (const GifCode& c : codes) {
-        acc |= quint64(c.code) << n;
-        n += c.width;
-        while (n >= 8) {
-            data += char(acc & 0xFF);
-            acc >>= 8;
-            n -= 8;
-        }
-    }
-    if (n > 0)
-        data += char(acc & 0xFF);
+    const QByteArray data = PackCodes(codes);
     QByteArray g("GIF89a", 6);
     g += char(w & 0xFF);
     g += char(w >> 8);
