@@ -35,6 +35,9 @@ class TestPicView : public QObject {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->LoadSettings();
         app->settings.env.CacheDir = home + "/cache";
+        QDir().mkpath(home + "/cache");
+        if (!MarkCacheRoot(home + "/cache")) // thumbnails are kept only below a marked root
+            qFatal("cache root not marked");
         BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
         app->browser.list.CurrentFolder = app->browser.list.ListFolder;
         PrepareCatalog(*app, nullptr);
