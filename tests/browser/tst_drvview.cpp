@@ -88,6 +88,14 @@ class TestDrvView : public QObject {
         return out.join('|');
     }
 
+    static PicView* shownCatalog()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* pv = qobject_cast<PicView*>(top); pv && pv->isVisible())
+                return pv;
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() { qputenv("XDG_DATA_HOME", QFile::encodeName(test::Home() + "/xdg")); }
     void cleanup() { modal.reset(); }
@@ -306,10 +314,7 @@ private Q_SLOTS:
         auto w = StartApplication(*app);
         app->settings.select.NOCHKView = checking;
         w->MenuItem("mnuFList")->trigger();
-        PicView* v = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* pv = qobject_cast<PicView*>(top); pv && pv->isVisible())
-                v = pv;
+        PicView* v = shownCatalog();
         QVERIFY(v);
         if (v->Filling()) {
             QSignalSpy filled(v, &PicView::PageFilled);
@@ -374,10 +379,7 @@ private Q_SLOTS:
         auto w = StartApplication(*app);
         app->settings.select.NOCHKView = true;
         w->MenuItem("mnuFList")->trigger();
-        PicView* v = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* pv = qobject_cast<PicView*>(top); pv && pv->isVisible())
-                v = pv;
+        PicView* v = shownCatalog();
         QVERIFY(v);
         QVERIFY(v->CellsPerPage() > 0 && v->CellsPerPage() < 42);
         if (v->Filling()) {
