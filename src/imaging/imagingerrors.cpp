@@ -1,26 +1,6 @@
 #include "imaging/imagingerrors.h"
 
-#include "core/textfile.h"
-
-#include <cerrno>
-#include <unistd.h>
-
 namespace nubo {
-
-std::FILE* OpenPictureStream(const QString& path, qint64* size, int* error)
-{
-    const int fd = OpenExactForReading(path, size);
-    if (fd < 0) {
-        *error = errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        *error = imgerr::kCannotOpen;
-    }
-    return file;
-}
 
 QString ImagingErrorText(int code)
 {

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <cstdio>
 
 namespace nubo {
 
@@ -29,9 +28,5 @@ inline constexpr int kNoStamp = 20065;
 QString ImagingErrorText(int code);
 // "エラー '" + code + ", " + text + "'".
 QString ImagingErrorMessage(int code);
-
-// A picture opened for a stdio reader by the exact bytes of its name, never blocking on a FIFO;
-// null with the imaging error in *error when it cannot be opened.
-std::FILE* OpenPictureStream(const QString& path, qint64* size, int* error);
 
 } // namespace nubo

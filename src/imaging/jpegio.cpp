@@ -173,11 +173,17 @@ int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
 
 int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, QSize* fullSize)
 {
+    // The exact name, and never a FIFO that would block the read.
     qint64 fileSize = 0;
+    const int fd = OpenExactForReading(path, &fileSize);
+    if (fd < 0)
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return imgerr::kCannotOpen;
+    }
     int rc = imgerr::kRead;
-    std::FILE* file = OpenPictureStream(path, &fileSize, &rc);
-    if (!file)
-        return rc;
     const qint64 bytes = fileSize - std::max<qint64>(offset, 0);
     if (offset <= 0 || fseeko(file, off_t(offset), SEEK_SET) == 0)
         rc = DecodeWith([file](j_decompress_ptr c) { jpeg_stdio_src(c, file); }, bytes, box, out, fullSize);
