@@ -68,12 +68,19 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         form.exec();
         return true;
     });
-    ConnectCatalog(app, *main, [images](const QString& path, int entry) { images->ImageDisplay(path, entry, false); });
-    main->RestoreToolbar();
-    // Archive members are loaded through the work folder.
-    app.imaging.WorkExtract = [&app](const QString& archive, const QString& member) {
-        return lha::ExtractForDisplay(app.settings.env.WorkDir, archive, member);
+    // Archive members are loaded through the work folder, each load under a name of its own.
+    app.imaging.WorkExtract = [&app](const QString& archive, const QString& member, QString* extracted) {
+        return lha::WorkExtract(app.settings.env.WorkDir, archive, member, extracted);
     };
+    CatalogArchiveHooks members;
+    members.extract = app.imaging.WorkExtract;
+    members.remove = [](const QString& archive, const QString& member) { return lha::DeleteMember(archive, member); };
+    members.rename = [](const QString& archive, const QString& member, const QString& newName) {
+        return lha::RenameMember(archive, member, newName);
+    };
+    ConnectCatalog(
+        app, *main, [images](const QString& path, int entry) { images->ImageDisplay(path, entry, false); }, members);
+    main->RestoreToolbar();
     {
         DrvView* w = main.get();
         auto* archives = new ArchiveSession(app, w,

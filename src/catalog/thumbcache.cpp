@@ -98,6 +98,7 @@ ThumbnailOptions ThumbnailOptions::From(const AppContext& app)
     o.saveBits = s.SaveBits;
     o.twipsX = TwipsPerPixelX();
     o.twipsY = TwipsPerPixelY();
+    o.extract = app.imaging.WorkExtract;
     return o;
 }
 
@@ -237,14 +238,52 @@ void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r
     writeCacheFile(file, picture, o.CacheBits(), o.stampFactor);
 }
 
-ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
+// A member's thumbnail: its cache file while that is newer than the archive, else a full load
+// of a work copy that is removed afterwards.
+static ThumbnailResult memberThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
 {
     ThumbnailResult result;
-    if (!r.archiveName.isEmpty()) {
-        // Members are loaded once the archiver can extract them off the window's thread.
+    const QString archive = JoinPath(r.folder, r.archiveName);
+    if (r.skipCache == 0) {
+        const QString file = CatalogCacheFile(o, r);
+        const qint64 cacheTime = file.isEmpty() ? -1 : modifiedNs(file);
+        PictureInfo ci;
+        QImage img;
+        if (cacheTime >= 0 && cacheTime >= modifiedNs(archive) && GetFileInfo(file, &ci) == 0
+            && DecodePictureFile(file, ci, &img) == 0 && !img.isNull()) {
+            result.image = img;
+            result.fromCache = true;
+            return result;
+        }
+    }
+    QString copy;
+    if (!o.extract || o.extract(archive, r.name, &copy) != 0 || copy.isEmpty()) {
         result.error = imgerr::kUnavailable;
         return result;
     }
+    QImage img;
+    QSize full;
+    const int rc = LoadReducedPicture(
+        copy, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice);
+    if (rc != 0)
+        result.error = rc;
+    ScaleAndCacheThumbnail(o, r, full, img, result);
+    result.image = img;
+    const QFileInfo fi(copy);
+    if (r.wantFacts && fi.exists()) {
+        result.modified = fi.lastModified();
+        if (result.error == 0)
+            result.size = fi.size();
+    }
+    QFile::remove(copy);
+    return result;
+}
+
+ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
+{
+    ThumbnailResult result;
+    if (!r.archiveName.isEmpty())
+        return memberThumbnail(o, r);
     const QString path = r.PicturePath();
     const qint64 pictureTime = modifiedNs(path);
     bool fullLoad = false;

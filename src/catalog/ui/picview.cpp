@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -193,6 +194,8 @@ PicView::PicView(AppContext& app, QWidget* parent)
 PicView::~PicView()
 {
     queue_.Cancel();
+    if (!memberCopy_.isEmpty())
+        QFile::remove(memberCopy_);
 }
 
 int PicView::px(double twips, bool horizontal) const
@@ -774,7 +777,7 @@ QString PicView::currentPicturePath() const
     if (pos < 1 || pos > cat.DisplayOrder.size())
         return QString();
     const CatalogEntry& e = cat.CatalogList[cat.DisplayOrder[pos - 1]];
-    return JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name);
+    return e.archiveName.isEmpty() ? JoinPath(folder(), e.name) : QString(); // members have no file of their own
 }
 
 void PicView::resizeCurrent()
@@ -803,8 +806,8 @@ void PicView::slideShow()
     const CatalogListState& cat = app_.browser.catalog;
     auto picture = [&](int entry) {
         const CatalogEntry& e = cat.CatalogList[entry];
-        return SlidePicture { JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name.trimmed()),
-            e.archiveName, e.selected != 0 };
+        // A member's path names the archive's folder: the loader extracts it from there.
+        return SlidePicture { JoinPath(folder(), e.name.trimmed()), e.archiveName, e.selected != 0 };
     };
     SlideSource source;
     for (int entry : cat.DisplayOrder)
@@ -873,8 +876,21 @@ void PicView::cellDoubleClicked(int cell, bool onCaption)
     BusyCursor busy;
     session_.CurrentEntry = session_.cells[cell - 1].entry + 1;
     session_.CurrentFileName = e->name;
-    const QString path = JoinPath(folder(), e->formerName.isEmpty() ? e->name : e->formerName);
-    if (!e->archiveName.isEmpty() || !QFileInfo::exists(path)) {
+    QString path = JoinPath(folder(), e->formerName.isEmpty() ? e->name : e->formerName);
+    if (!e->archiveName.isEmpty()) {
+        // A member is opened from a copy of its own in the work folder.
+        QString copy;
+        const QString archive = JoinPath(folder(), e->archiveName.trimmed());
+        const QString member = (e->formerName.isEmpty() ? e->name : e->formerName).trimmed();
+        if (!app_.imaging.WorkExtract || app_.imaging.WorkExtract(archive, member, &copy) != 0) {
+            app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
+            return;
+        }
+        if (!memberCopy_.isEmpty())
+            QFile::remove(memberCopy_);
+        memberCopy_ = path = copy;
+    }
+    if (!QFileInfo::exists(path)) {
         app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
         return;
     }
@@ -966,7 +982,7 @@ void PicView::RefreshAfterFileChange()
     CatalogListState& cat = app_.browser.catalog;
     // Renames made in place are applied first: the list is built again from the folder.
     if (session_.renamesPending) {
-        for (const RenameFailure& f : ApplyPendingRenames(cat, folder())) {
+        for (const RenameFailure& f : ApplyPendingRenames(cat, folder(), archiveHooks)) {
             QString title = QStringLiteral("picViewunload Err=") + QString::number(f.error);
             ShowErrorBox(app_.prompter, f.error, title, app_.ops.OperationCode);
         }
@@ -1091,7 +1107,7 @@ void PicView::closeEvent(QCloseEvent* e)
     queue_.WaitForIdle();
     commitEdit();
     if (session_.renamesPending) {
-        for (const RenameFailure& f : ApplyPendingRenames(app_.browser.catalog, folder())) {
+        for (const RenameFailure& f : ApplyPendingRenames(app_.browser.catalog, folder(), archiveHooks)) {
             // A failed rename is told; the others go on.
             QString title = QStringLiteral("picViewunload Err=") + QString::number(f.error);
             ShowErrorBox(app_.prompter, f.error, title, app_.ops.OperationCode);
