@@ -209,6 +209,15 @@ private slots:
         QVERIFY(!first);
         QVERIFY(session.Utility());
         QCOMPARE(rebuilds, 0);
+        // The utility stays open: an archive it makes in the listed folder shows in the list.
+        p.ExpectSaveFile(folder + "/new.lzh")
+            .ExpectMessage(QStringLiteral("圧縮処理が終了しました."), QStringLiteral("UNLHA32 圧縮"), Icon::Information);
+        session.Utility()->SelectAll(true);
+        session.Utility()->Pack();
+        QCOMPARE(rebuilds, 1);
+        QStringList made = Members(folder + "/new.lzh");
+        made.sort();
+        QCOMPARE(made, (QStringList { "a.jpg", "b.lzh" }));
         NUBO_VERIFY_SCRIPT(p);
         session.setParent(nullptr);
     }
