@@ -1,5 +1,7 @@
 #include "archive/lhaformat.h"
 
+#include "core/filenames.h"
+
 #include <QDateTime>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -274,6 +276,9 @@ QString DecodeName(const QByteArray& raw)
 
 QByteArray EncodeName(const QString& name)
 {
+    // A file name that is not UTF-8 on disk is stored with its own bytes, as written.
+    if (HasRawBytes(name))
+        return NativeName(name);
     QStringEncoder sjis("Shift_JIS");
     if (sjis.isValid()) {
         QByteArray b = sjis(name);

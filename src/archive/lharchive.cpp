@@ -1,17 +1,17 @@
 #include "archive/lharchive.h"
 
 #include "archive/lhacodec.h"
+#include "core/filenames.h"
+#include "core/textfile.h"
 #include "fileops/safecopy.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,9 +23,55 @@ namespace nubo::lha {
 
 namespace {
 
+// The exact bytes of a path (names that are not UTF-8 included).
 QByteArray Local(const QString& s)
 {
-    return QFile::encodeName(s);
+    return NativeName(s);
+}
+
+bool StatExact(const QString& path, struct stat* st, bool follow)
+{
+    bool ok = true;
+    const QByteArray p = NativeName(path, &ok);
+    return ok && (follow ? ::stat(p.constData(), st) : ::lstat(p.constData(), st)) == 0;
+}
+
+// Makes a folder and the folders above it, by the exact bytes of its name.
+bool MakePath(const QString& path)
+{
+    const QByteArray p = Local(path);
+    for (qsizetype at = 1; at <= p.size(); ++at) {
+        if (at < p.size() && p[at] != '/')
+            continue;
+        if (::mkdir(p.left(at).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Everything below a folder (links not followed into), as paths, sorted; folders with a flag.
+void ListTree(const QString& folder, QList<QPair<QString, bool>>* out)
+{
+    DIR* d = ::opendir(Local(folder).constData());
+    if (!d)
+        return;
+    QList<QPair<QString, bool>> here;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        const QString path = folder + QLatin1Char('/') + NameFromNative(QByteArray(e->d_name));
+        struct stat st;
+        if (!StatExact(path, &st, false))
+            continue;
+        here.append({ path, S_ISDIR(st.st_mode) });
+    }
+    ::closedir(d);
+    for (const auto& entry : here) {
+        out->append(entry);
+        if (entry.second)
+            ListTree(entry.first, out);
+    }
 }
 
 bool GlobMatch(const QString& text, const QString& pattern)
@@ -168,9 +214,8 @@ struct Opened {
 
 bool OpenArchive(const QString& archive, Opened* o, QString* error)
 {
-    o->file.setFileName(archive);
-    if (!o->file.open(QIODevice::ReadOnly)) {
-        *error = archive + QStringLiteral(": ") + o->file.errorString();
+    if (!OpenExact(o->file, archive)) {
+        *error = Errno(archive, errno);
         return false;
     }
     const qint64 fileSize = o->file.size();
@@ -303,27 +348,21 @@ bool ExtractLink(const Entry& e, const QStringList& parts, const QString& dir, Q
 }
 
 // Writes one member from a file on disk: lh5 when it shrinks, stored otherwise.
-bool WriteMember(QSaveFile& out, const QString& source, const QString& member, QString* error)
+bool WriteMember(QFile& out, const QString& source, const QString& member, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = source + QStringLiteral(": ") + in.errorString();
+    QFile in;
+    struct stat st;
+    if (!OpenExact(in, source) || ::fstat(in.handle(), &st) != 0) {
+        *error = Errno(source, errno);
         return false;
     }
-    const QFileInfo fi(source);
     Entry e;
     e.rawPath = EncodeName(member);
     e.path = member;
     e.size = static_cast<std::uint64_t>(in.size());
     e.packedSize = e.size;
-    e.mtime = fi.lastModified().toSecsSinceEpoch();
-    e.unixMode = static_cast<std::uint16_t>(0100000 | (fi.permissions() & QFileDevice::ReadOwner ? 0400 : 0) |
-                                            (fi.permissions() & QFileDevice::WriteOwner ? 0200 : 0) |
-                                            (fi.permissions() & QFileDevice::ExeOwner ? 0100 : 0) |
-                                            (fi.permissions() & QFileDevice::ReadGroup ? 0040 : 0) |
-                                            (fi.permissions() & QFileDevice::ExeGroup ? 0010 : 0) |
-                                            (fi.permissions() & QFileDevice::ReadOther ? 0004 : 0) |
-                                            (fi.permissions() & QFileDevice::ExeOther ? 0001 : 0));
+    e.mtime = st.st_mtime;
+    e.unixMode = static_cast<std::uint16_t>(0100000 | (st.st_mode & 0755));
     e.methodId = "-lh5-";
     e.method = Method::Lh5;
     const qint64 headerAt = out.pos();
@@ -383,14 +422,15 @@ bool WriteMember(QSaveFile& out, const QString& source, const QString& member, Q
     return true;
 }
 
-bool WriteFolderEntry(QSaveFile& out, const QString& source, const QString& member, QString* error)
+bool WriteFolderEntry(QFile& out, const QString& source, const QString& member, QString* error)
 {
     Entry e;
     e.rawPath = EncodeName(member);
     e.methodId = "-lhd-";
     e.method = Method::Directory;
     e.hasCrc = false;
-    e.mtime = QFileInfo(source).lastModified().toSecsSinceEpoch();
+    struct stat st;
+    e.mtime = StatExact(source, &st, true) ? st.st_mtime : 0;
     e.unixMode = 040755;
     const QByteArray h = BuildLevel2Header(e);
     if (out.write(h) != h.size()) {
@@ -410,11 +450,13 @@ struct Planned {
 
 bool WriteArchive(const QString& archive, Opened* old, const QList<Planned>& plan, QString* error)
 {
-    QSaveFile out(archive);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = archive + QStringLiteral(": ") + out.errorString();
+    // A complete new archive, checked and synced, replaces the old one; a full disk leaves it whole.
+    ReplacementFile replacement(archive);
+    if (replacement.Open() != 0) {
+        *error = archive + QStringLiteral(": ") + replacement.ErrorText();
         return false;
     }
+    QFile& out = replacement.Device();
     for (const Planned& p : plan) {
         bool ok;
         if (p.oldIndex >= 0) {
@@ -440,12 +482,14 @@ bool WriteArchive(const QString& archive, Opened* old, const QList<Planned>& pla
             ok = WriteMember(out, p.source, p.member, error);
         }
         if (!ok) {
-            out.cancelWriting();
+            replacement.Abandon();
             return false;
         }
     }
-    if (out.write("\0", 1) != 1 || !out.commit()) {
-        *error = archive + QStringLiteral(": ") + out.errorString();
+    if (out.write("\0", 1) != 1 || replacement.Commit() != 0) {
+        *error = archive + QStringLiteral(": ") + replacement.ErrorText();
+        if (error->endsWith(QStringLiteral(": ")))
+            *error += QStringLiteral("the new archive could not be written");
         return false;
     }
     return true;
@@ -453,7 +497,8 @@ bool WriteArchive(const QString& archive, Opened* old, const QList<Planned>& pla
 
 bool OpenIfPresent(const QString& archive, Opened* old, QString* error)
 {
-    if (!QFileInfo::exists(archive))
+    struct stat st;
+    if (!StatExact(archive, &st, false))
         return true;
     return OpenArchive(archive, old, error);
 }
@@ -499,7 +544,7 @@ bool Extract(const QString& archive, const QString& destDir, const QStringList& 
     QString dest = destDir;
     while (dest.size() > 1 && dest.endsWith(QLatin1Char('/')))
         dest.chop(1);
-    if (!QDir().mkpath(dest)) {
+    if (!MakePath(dest)) {
         *error = dest + QStringLiteral(": the folder cannot be made");
         return false;
     }
@@ -588,10 +633,13 @@ bool Add(const QString& archive, const QList<AddItem>& items, AddMode mode, QStr
     QList<Planned> plan;
     for (int i = 0; i < old.entries.size(); ++i)
         plan.append(Planned{ {}, old.entries[i].path, old.entries[i].isDirectory(), i, {} });
-    const QString archiveAbs = QFileInfo(archive).absoluteFilePath();
 
+    auto sourceTime = [](const QString& source) -> std::int64_t {
+        struct stat st;
+        return StatExact(source, &st, true) ? std::int64_t(st.st_mtime) : 0;
+    };
     auto place = [&](const QString& source, const QString& member, bool folder) -> bool {
-        if (QFileInfo(source).absoluteFilePath() == archiveAbs)
+        if (SameFile(source, archive))
             return true; // never the archive into itself
         const QString m = CleanMemberName(member);
         if (m.isEmpty()) {
@@ -604,7 +652,7 @@ bool Add(const QString& archive, const QList<AddItem>& items, AddMode mode, QStr
             if (folder && p.folder)
                 return true;
             if (mode == AddMode::Update && p.oldIndex >= 0 &&
-                old.entries[p.oldIndex].mtime >= QFileInfo(source).lastModified().toSecsSinceEpoch())
+                old.entries[p.oldIndex].mtime >= sourceTime(source))
                 return true;
             p = Planned{ source, m, folder, -1, {} };
             return true;
@@ -614,30 +662,28 @@ bool Add(const QString& archive, const QList<AddItem>& items, AddMode mode, QStr
     };
 
     for (const AddItem& item : items) {
-        const QFileInfo fi(item.sourcePath);
-        if (!fi.exists()) {
+        struct stat st, target;
+        if (!StatExact(item.sourcePath, &st, false)) {
             *error = item.sourcePath + QStringLiteral(": no such file");
             return false;
         }
-        if (fi.isDir() && !fi.isSymLink()) {
+        // A link to a file is stored as that file; a link to a folder is not followed.
+        const bool isFile = S_ISREG(st.st_mode)
+            || (S_ISLNK(st.st_mode) && StatExact(item.sourcePath, &target, true) && S_ISREG(target.st_mode));
+        if (S_ISDIR(st.st_mode)) {
             if (!place(item.sourcePath, item.memberName, true))
                 return false;
-            QDirIterator it(item.sourcePath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            QStringList found;
-            while (it.hasNext())
-                found << it.next();
-            found.sort();
-            const QDir base(item.sourcePath);
-            for (const QString& f : found) {
-                const QFileInfo ffi(f);
-                const bool folder = ffi.isDir() && !ffi.isSymLink();
-                if (!folder && !ffi.isFile())
+            QList<QPair<QString, bool>> found;
+            ListTree(item.sourcePath, &found);
+            std::sort(found.begin(), found.end());
+            for (const auto& [f, folder] : found) {
+                struct stat fst;
+                if (!folder && !(StatExact(f, &fst, true) && S_ISREG(fst.st_mode)))
                     continue;
-                if (!place(f, item.memberName + QLatin1Char('/') + base.relativeFilePath(f), folder))
+                if (!place(f, item.memberName + f.mid(item.sourcePath.size()), folder))
                     return false;
             }
-        } else if (fi.isFile()) {
+        } else if (isFile) {
             if (!place(item.sourcePath, item.memberName, false))
                 return false;
         } else {

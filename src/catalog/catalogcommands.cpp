@@ -7,11 +7,10 @@
 #include "catalog/catalogsession.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -23,7 +22,9 @@ namespace {
 bool existsNoFollow(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    bool ok = true;
+    const QByteArray native = NativeName(path, &ok);
+    return ok && ::lstat(native.constData(), &st) == 0;
 }
 
 // The name the file has on disk: renames made in place wait for the window to close.

@@ -4,6 +4,9 @@
 #include "core/liststate.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
+#include "core/filenames.h"
+#include "core/startup.h"
+#include "core/textfile.h"
 #include "core/paths.h"
 #include "core/routines.h"
 #include "imaging/fileinfo.h"
@@ -17,9 +20,7 @@
 #include "imaging/pngio.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QThread>
 
 #include <cstdio>
 
@@ -44,7 +45,7 @@ QImage placeholder(QSize size)
 qint64 modifiedNs(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(NativeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
@@ -60,24 +61,19 @@ QImage reduceTo(const QImage& img, QSize size)
     return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// A cache file goes to a temporary name beside it and is renamed over the old one, so a crash
-// never leaves a truncated thumbnail. It is ours and can be made again: no flush to the disk.
-void writeCacheFile(const QString& file, const QImage& picture, int bits, int quality)
+// A cache file is written like a user's file, so a full disk never leaves a cut thumbnail,
+// and only below the marked cache root, never over the picture itself.
+void writeCacheFile(const ThumbnailOptions& o, const QString& file, const QString& picturePath, const QImage& picture)
 {
+    if (!IsCacheRoot(o.cacheDir) || MakeFolderPath(DirectoryPart(file)) != 0
+        || !MayWriteCacheFile(o.cacheDir, file, picturePath))
+        return; // no cache folder of ours: the thumbnail is simply not kept
     QImage reduced;
     QByteArray data;
-    if (ConvertToBits(picture, bits, &reduced) != 0 || EncodePicture(reduced, fmt::kJpeg, bits, quality, &data) != 0)
+    if (ConvertToBits(picture, o.CacheBits(), &reduced) != 0
+        || EncodePicture(reduced, fmt::kJpeg, o.CacheBits(), o.stampFactor, &data) != 0)
         return;
-    const QString temp = file + QStringLiteral(".%1.tmp").arg(quintptr(QThread::currentThreadId()), 0, 16);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size()) {
-        out.close();
-        QFile::remove(temp);
-        return;
-    }
-    out.close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0)
-        QFile::remove(temp);
+    (void)ReplaceFileContents(file, data);
 }
 
 bool isJpegKind(int format)
@@ -161,8 +157,11 @@ int LoadReducedPicture(
         const QString ext = ExtensionPart(path);
         QImage img;
         if (ext == QLatin1String("ico")) {
-            QImageReader reader(path, "ico");
-            img = reader.read();
+            QFile file;
+            if (OpenExact(file, path)) {
+                QImageReader reader(&file, "ico");
+                img = reader.read();
+            }
             if (img.isNull())
                 return imgerr::kRead;
         } else if (ext == QLatin1String("mag")) {
@@ -233,9 +232,8 @@ void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r
     if (!o.cache)
         return;
     const QString file = CatalogCacheFile(o, r);
-    if (file.isEmpty() || MakeFolderPath(DirectoryPart(file)) != 0)
-        return; // no cache folder: the thumbnail is simply not kept
-    writeCacheFile(file, picture, o.CacheBits(), o.stampFactor);
+    if (!file.isEmpty())
+        writeCacheFile(o, file, r.PicturePath(), picture);
 }
 
 // A member's thumbnail: its cache file while that is newer than the archive, else a full load
@@ -325,11 +323,12 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
         ScaleAndCacheThumbnail(o, r, full, img, result);
         result.image = img;
     }
-    const QFileInfo fi(path);
-    if (r.wantFacts && fi.exists()) {
-        result.modified = fi.lastModified();
+    struct stat st;
+    if (r.wantFacts && ::stat(NativeName(path).constData(), &st) == 0) {
+        result.modified = QDateTime::fromMSecsSinceEpoch(
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
         if (result.error == 0)
-            result.size = fi.size();
+            result.size = st.st_size;
     }
     return result;
 }
@@ -341,7 +340,7 @@ bool StampSaveProc(const QString& path, int stampWidth, int stampHeight, int* er
     if (GetFileInfo(path, &info) != 0 || !isJpegKind(info.format))
         return false;
     struct stat st;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeName(path);
     if (::stat(native.constData(), &st) != 0) {
         *error = ErrorFromErrno(errno);
         return false;

@@ -2,7 +2,10 @@
 
 #include "core/appcontext.h"
 #include "core/busycursor.h"
+#include "core/filenames.h"
 #include "core/prompter.h"
+#include "core/textfile.h"
+#include "fileops/safecopy.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/picturecodec.h"
@@ -12,12 +15,12 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <cmath>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcWallpaper, "nubo.wallpaper", QtInfoMsg)
 
@@ -341,7 +344,8 @@ QString WallpaperSession::makeCopy(const QString& path, bool fitScreen, bool* re
             return QString();
     }
     const QString wal = WalPathOf(path);
-    const bool existed = QFileInfo::exists(wal);
+    struct stat st;
+    const bool existed = ::lstat(NativeName(wal).constData(), &st) == 0;
     if (existed
         && app_.prompter.Ask(QStringLiteral("既にﾌｧｲﾙがあります。上書きしてもよろしいですか？"), Buttons::YesNo,
                Icon::Exclamation, QStringLiteral("壁紙変更 ") + wal)
@@ -368,8 +372,7 @@ QString WallpaperSession::makeCopy(const QString& path, bool fitScreen, bool* re
     if (EncodePicture(image, fmt::kBmp, bits, 2, &bytes) != 0)
         return QString();
     // A complete new file under a temporary name, renamed into place.
-    QSaveFile out(wal);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (ReplaceFileContents(wal, bytes) != 0)
         return QString();
     if (!existed)
         made_.insert(wal);
@@ -401,7 +404,7 @@ bool WallpaperSession::Update(const QString& text, bool fitScreen)
     BusyCursor busy;
     if (!desktop_.Set(file)) {
         if (madeNow) {
-            QFile::remove(file);
+            (void)RemoveFileForGood(file);
             made_.remove(file);
         }
         failed();
@@ -421,8 +424,8 @@ void WallpaperSession::Cancel(const QString& text)
     else
         failed();
     const QString wal = WalPathOf(text.trimmed());
-    if (made_.contains(wal) && QFileInfo::exists(wal)) {
-        QFile::remove(wal);
+    if (made_.contains(wal)) {
+        (void)RemoveFileForGood(wal);
         made_.remove(wal);
     }
 }

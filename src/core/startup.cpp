@@ -35,7 +35,7 @@ QString ResolveProgramDir(const QString& executableDir)
     const QString exe = QDir::cleanPath(executableDir);
     const bool systemFolder = exe == QLatin1String("/bin") || exe == QLatin1String("/sbin")
         || exe == QLatin1String("/usr") || exe.startsWith(QLatin1String("/usr/"));
-    if (!executableDir.isEmpty() && !systemFolder && ::access(QFile::encodeName(executableDir).constData(), W_OK) == 0)
+    if (!executableDir.isEmpty() && !systemFolder && ::access(NativeName(executableDir).constData(), W_OK) == 0)
         return WithoutTrailingSlash(exe);
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty())

@@ -75,10 +75,57 @@ QString DecodeText(const QByteArray& bytes)
     return DecodeShiftJis(bytes);
 }
 
+namespace {
+int openExact(const QString& path, int access, qint64* size)
+{
+    bool ok = true;
+    const QByteArray native = NativeName(path, &ok);
+    if (!ok || native.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = ::open(native.constData(), access | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    // The flag only kept a FIFO from stopping the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = st.st_size;
+    return fd;
+}
+} // namespace
+
+int OpenExactForReading(const QString& path, qint64* size)
+{
+    return openExact(path, O_RDONLY, size);
+}
+
+bool OpenExact(QFile& file, const QString& path, QIODevice::OpenMode mode)
+{
+    const int access = (mode & QIODevice::ReadWrite) == QIODevice::ReadWrite ? O_RDWR
+        : (mode & QIODevice::WriteOnly)                                      ? O_WRONLY
+                                                                             : O_RDONLY;
+    const int fd = openExact(path, access, nullptr);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 bool ReadTextFile(const QString& path, QString* text)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenExact(f, path))
         return false;
     *text = DecodeText(f.readAll());
     return true;
@@ -108,21 +155,47 @@ bool WriteAllBytes(const FileWriter& writer, int fd, const char* data, std::size
     return true;
 }
 
-int ReplaceFileContents(const QString& path, const QByteArray& bytes, const FileWriter& writer, QString* error)
+ReplacementFile::ReplacementFile(const QString& target)
+    : target_(target)
 {
-    auto failed = [error](int err) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(err));
-        return ErrorFromErrno(err);
-    };
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    Abandon();
+}
+
+int ReplacementFile::fail(int err)
+{
+    errorText_ = QString::fromLocal8Bit(std::strerror(err));
+    return ErrorFromErrno(err);
+}
+
+void ReplacementFile::Abandon()
+{
+    if (file_.isOpen())
+        file_.close();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.isEmpty()) {
+        ::unlink(temp_.constData());
+        temp_.clear();
+    }
+}
+
+int ReplacementFile::Open()
+{
+    Abandon();
     bool ok = true;
-    QByteArray target = NativeName(path, &ok);
+    QByteArray target = NativeName(target_, &ok);
     if (!ok || target.isEmpty())
-        return failed(ENOENT);
+        return fail(ENOENT);
     struct stat st;
     bool exists = ::lstat(target.constData(), &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
-        // A linked settings file stays a link: the file it names is replaced.
+        // A linked file stays a link: the file it names is replaced.
         char* real = ::realpath(target.constData(), nullptr);
         if (real) {
             target = real;
@@ -133,53 +206,86 @@ int ReplaceFileContents(const QString& path, const QByteArray& bytes, const File
         }
     }
     if (exists && !S_ISREG(st.st_mode))
-        return failed(EISDIR);
+        return fail(EISDIR);
+    resolved_ = target;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/.nubo-"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        const QByteArray temp
+            = folder + "/.nubo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
         // The usual permissions of a new file (the umask applies); a replaced file keeps its own.
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failed(errno);
+        fd_ = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ >= 0)
+            temp_ = temp;
+        else if (errno != EEXIST)
+            return fail(errno);
     }
-    if (fd < 0)
-        return failed(EEXIST);
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return failed(err);
-    };
+    if (fd_ < 0)
+        return fail(EEXIST);
     if (exists)
-        ::fchmod(fd, st.st_mode & 07777);
-    if (!WriteAllBytes(writer, fd, bytes.constData(), std::size_t(bytes.size())))
-        return abandon(errno);
+        (void)::fchmod(fd_, st.st_mode & 07777);
+    if (!file_.open(fd_, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        Abandon();
+        return fail(EIO);
+    }
+    return ErrNone;
+}
+
+int ReplacementFile::Commit(qint64 expectedSize)
+{
+    if (fd_ < 0)
+        return fail(EBADF);
+    auto abandon = [this](int err) {
+        Abandon();
+        return fail(err);
+    };
+    // Qt reports a full disk as a resource error.
+    const QFileDevice::FileError qtError = file_.error();
+    file_.close();
+    if (qtError != QFileDevice::NoError)
+        return abandon(qtError == QFileDevice::ResourceError ? ENOSPC : EIO);
     struct stat written;
-    if (::fstat(fd, &written) != 0 || written.st_size != bytes.size())
+    if (::fstat(fd_, &written) != 0 || (expectedSize >= 0 && written.st_size != expectedSize))
         return abandon(EIO);
     // A full disk may only show when the data reaches it.
-    if (::fsync(fd) != 0)
+    if (::fsync(fd_) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return failed(err);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return failed(err);
-    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return abandon(errno);
+    if (::rename(temp_.constData(), resolved_.constData()) != 0)
+        return abandon(errno);
+    temp_.clear();
     // The rename itself is on disk once the folder is.
+    const qsizetype slash = resolved_.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : resolved_.left(slash);
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return ErrNone;
+}
+
+int ReplaceFileContents(const QString& path, const QByteArray& bytes, const FileWriter& writer, QString* error)
+{
+    ReplacementFile out(path);
+    int rc = out.Open();
+    if (rc == ErrNone) {
+        if (!WriteAllBytes(writer, out.Descriptor(), bytes.constData(), std::size_t(bytes.size()))) {
+            const int err = errno;
+            out.Abandon();
+            rc = ErrorFromErrno(err);
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(err));
+            return rc;
+        }
+        rc = out.Commit(bytes.size());
+    }
+    if (rc != ErrNone && error)
+        *error = out.ErrorText();
+    return rc;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)

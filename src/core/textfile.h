@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstddef>
 #include <functional>
@@ -14,6 +15,14 @@ bool IsValidUtf8(const QByteArray& bytes);
 // Text in Shift-JIS (code page 932 forms) to a string.
 QString DecodeShiftJis(const QByteArray& bytes);
 QByteArray EncodeShiftJis(const QString& text);
+
+// Opens a regular file for reading by the exact bytes of its name, without blocking on a FIFO;
+// the descriptor, or -1 with errno set (EISDIR for anything but a regular file). *size receives
+// the file's length.
+[[nodiscard]] int OpenExactForReading(const QString& path, qint64* size = nullptr);
+// Opens a file by the exact bytes of its name (QFile alone spells some names wrongly): a read
+// never blocks on a FIFO, and only regular files open. False with errno set on failure.
+[[nodiscard]] bool OpenExact(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Reads a whole text file with DecodeText; false when it cannot be read.
 [[nodiscard]] bool ReadTextFile(const QString& path, QString* text);
@@ -37,6 +46,37 @@ bool WriteAllBytes(const FileWriter& writer, int fd, const char* data, std::size
 // error number (61 when the disk is full).
 [[nodiscard]] int ReplaceFileContents(const QString& path, const QByteArray& bytes,
     const FileWriter& writer = FileWriter::System(), QString* error = nullptr);
+
+// A new file written piece by piece (an archive) that takes the target's place the way
+// ReplaceFileContents does: only when complete, checked and synced. Abandoned, the temporary
+// file removed, unless Commit succeeds.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const QString& target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Makes the temporary file beside the target; 0 or an error number.
+    [[nodiscard]] int Open();
+    // The temporary file, unbuffered so that a failed write shows at once.
+    QFile& Device() { return file_; }
+    int Descriptor() const { return fd_; }
+    // Puts the new file in place. With expectedSize given the file must have that length.
+    // Returns 0 or an error number (61 when the disk is full); on failure the target is untouched.
+    [[nodiscard]] int Commit(qint64 expectedSize = -1);
+    void Abandon();
+    // The system's words for the last failure.
+    QString ErrorText() const { return errorText_; }
+
+private:
+    int fail(int err);
+    QString target_;
+    QByteArray resolved_, temp_;
+    QFile file_;
+    int fd_ = -1;
+    QString errorText_;
+};
 
 // Writes UTF-8 through a temporary file in the same folder, renamed over the target when complete.
 [[nodiscard]] bool WriteTextFile(const QString& path, const QString& text, LineEnd ends = LineEnd::Lf, QString* error = nullptr);

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <QStringView>
 
 #include <sys/stat.h>
@@ -19,7 +20,6 @@
 namespace nubo {
 
 namespace {
-const QString kPicEnv = QStringLiteral("PicEnv");
 
 QString diskFullMessage()
 {
@@ -171,25 +171,40 @@ void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
     (void)RemoveFileForGood(file); // the cache is ours: no trash
 }
 
-bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+namespace {
+bool cacheTargetOk(const QString& cacheDir, const QString& cacheFile, const QString& picturePath, bool mayBeMissing)
 {
     if (cacheFile.isEmpty() || !IsCacheRoot(cacheDir))
         return false;
     const QByteArray root = ResolvedFolder(NativeName(WithoutTrailingSlash(cacheDir)));
-    const QByteArray file = NativeName(cacheFile), picture = NativeName(picturePath);
-    if (root.isEmpty() || file.isEmpty())
+    bool ok = true;
+    const QByteArray file = NativeName(cacheFile, &ok), picture = NativeName(picturePath);
+    if (root.isEmpty() || file.isEmpty() || !ok)
         return false;
     // Below the marked root once links are resolved, a plain file, and never the picture itself.
     const QByteArray folder = ResolvedFolder(NativeName(DirectoryPart(cacheFile)));
     if (!(folder == root || folder.startsWith(root + '/')))
         return false;
     struct stat st, pic;
-    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(file.constData(), &st) != 0)
+        return mayBeMissing && errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
         return false;
     if (!picture.isEmpty() && ::stat(picture.constData(), &pic) == 0 && pic.st_dev == st.st_dev
         && pic.st_ino == st.st_ino)
         return false;
     return true;
+}
+} // namespace
+
+bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    return cacheTargetOk(cacheDir, cacheFile, picturePath, false);
+}
+
+bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    return cacheTargetOk(cacheDir, cacheFile, picturePath, true);
 }
 
 int MakeFolderPath(const QString& path)
@@ -373,10 +388,10 @@ bool ClearCache(AppContext& app, const QString& folder, int mode, const QStringL
 
 QStringList ReadDestinationHistory(const IniStore& ini)
 {
-    const int n = qBound(0, int(ini.ReadIniInt(kPicEnv, QStringLiteral("DirListCnt"), 0)), kDestinationHistoryMax);
+    const int n = qBound(0, int(ini.Read(keys::DirListCnt)), kDestinationHistoryMax);
     QStringList out;
     for (int i = 0; i < n; ++i) {
-        const QString v = ini.ReadIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), QString());
+        const QString v = ini.ReadIniString(keys::DirName.Section(), keys::DirName.Numbered(i), QString());
         if (!v.trimmed().isEmpty())
             out << v;
     }
@@ -402,14 +417,14 @@ QStringList PushDestination(QStringList history, const QString& folder)
 void WriteDestinationHistory(IniStore& ini, const QString& copyDir, const QStringList& history)
 {
     ini.BeginBatch();
-    ini.WriteIniString(kPicEnv, QStringLiteral("CopyDir"), copyDir);
+    ini.WriteText(keys::CopyDir, copyDir);
     QStringList kept;
     for (const QString& h : history)
         if (!h.trimmed().isEmpty() && kept.size() < kDestinationHistoryMax)
             kept << h;
-    ini.WriteIniInt(kPicEnv, QStringLiteral("DirListCnt"), kept.size());
+    ini.Write(keys::DirListCnt, kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i)
-        ini.WriteIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), kept[i]);
+        ini.WriteIniString(keys::DirName.Section(), keys::DirName.Numbered(i), kept[i]);
     ini.EndBatch();
 }
 

@@ -42,6 +42,9 @@ void DeleteCacheFileOf(AppContext& app, const QString& picturePath);
 // True when cacheFile may be touched as the cache file of picturePath: a plain file below the
 // marked cache root cacheDir, and not the picture itself.
 bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath);
+// True when cacheFile may be written as the cache file of picturePath: its folder lies below the
+// marked cache root cacheDir, and it is either missing or a plain file that is not the picture.
+bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const QString& picturePath);
 
 // Creates every missing folder of an absolute path; returns 0 when it exists afterwards,
 // else the error number of the last folder test.

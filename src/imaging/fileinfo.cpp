@@ -1,4 +1,6 @@
 #include "imaging/fileinfo.h"
+#include "core/textfile.h"
+#include <cerrno>
 
 #include "core/paths.h"
 #include "imaging/bytes.h"
@@ -657,11 +659,9 @@ int GetFileInfo(const QString& path, PictureInfo* info)
     *info = PictureInfo();
     if (path.isEmpty())
         return imgerr::kBadName;
-    QFile f(path);
-    if (!f.exists())
-        return imgerr::kNotFound;
-    if (!f.open(QIODevice::ReadOnly))
-        return imgerr::kCannotOpen;
+    QFile f;
+    if (!OpenExact(f, path))
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
     const int rc = ReadPictureHeader(&f, QFileInfo(path).suffix().toLower(), info);
     if (rc != 0)
         *info = PictureInfo();

@@ -3,14 +3,16 @@
 #include "imaging/imagingerrors.h"
 #include "imaging/limits.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/textfile.h"
+
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -169,11 +171,18 @@ int DecodeJpeg(const QByteArray& data, QSize box, QImage* out, QSize* fullSize)
 
 int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, QSize* fullSize)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return QFile::exists(path) ? imgerr::kCannotOpen : imgerr::kNotFound;
+    // The exact name, and never a FIFO that would block the read.
+    qint64 fileSize = 0;
+    const int fd = OpenExactForReading(path, &fileSize);
+    if (fd < 0)
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return imgerr::kCannotOpen;
+    }
     int rc = imgerr::kRead;
-    const qint64 bytes = QFileInfo(path).size() - std::max<qint64>(offset, 0);
+    const qint64 bytes = fileSize - std::max<qint64>(offset, 0);
     if (offset <= 0 || fseeko(file, off_t(offset), SEEK_SET) == 0)
         rc = DecodeWith([file](j_decompress_ptr c) { jpeg_stdio_src(c, file); }, bytes, box, out, fullSize);
     std::fclose(file);

@@ -1,5 +1,6 @@
 #include "imaging/loadpicture.h"
 
+
 #include "core/paths.h"
 #include "core/textfile.h"
 #include "imaging/formatnames.h"
@@ -69,8 +70,8 @@ void Decode(LoadedPicture& lp, const LoadOptions& o)
 
 bool SkipJpegPrefix(const QString& path, const QString& workDir, QString* workPath)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenExact(f, path))
         return false;
     const QByteArray head = f.read(256);
     const qint64 k = head.indexOf(QByteArray("\xFF\xD8\xFF\xE0", 4));
@@ -98,8 +99,8 @@ bool SkipJpegPrefix(const QString& path, const QString& workDir, QString* workPa
 
 int HasPsdTransparency(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenExact(f, path))
         return 0;
     const QString text = DecodeShiftJis(f.read(1024));
     return int(text.indexOf(QStringLiteral("透明")) + 1);

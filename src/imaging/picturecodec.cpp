@@ -1,4 +1,6 @@
 #include "imaging/picturecodec.h"
+#include "core/textfile.h"
+#include <cerrno>
 
 #include "imaging/bytes.h"
 #include "imaging/epsrender.h"
@@ -464,9 +466,9 @@ int DecodePictureData(const QByteArray& data, const PictureInfo& info, QImage* o
 
 int DecodePictureFile(const QString& path, const PictureInfo& info, QImage* out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.exists() ? imgerr::kCannotOpen : imgerr::kNotFound;
+    QFile f;
+    if (!OpenExact(f, path))
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
     if (f.size() > kMaxFileBytes)
         return imgerr::kNoMemory;
     if (const int rc = CheckDeclaredSize(info, f.size()); rc != 0)

@@ -3,12 +3,15 @@
 #include "imaging/imagingerrors.h"
 #include "imaging/limits.h"
 
-#include <QFile>
+#include "core/textfile.h"
+
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 #include <png.h>
@@ -203,9 +206,16 @@ int DecodePng(const QByteArray& data, QSize box, QImage* out)
 
 int DecodePngFile(const QString& path, QSize box, QImage* out)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return QFile::exists(path) ? imgerr::kCannotOpen : imgerr::kNotFound;
+    // The exact name, and never a FIFO that would block the read.
+    qint64 fileSize = 0;
+    const int fd = OpenExactForReading(path, &fileSize);
+    if (fd < 0)
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return imgerr::kCannotOpen;
+    }
     const int rc = DecodeWith([file](png_structp png) { png_init_io(png, file); }, box, out);
     std::fclose(file);
     return rc;

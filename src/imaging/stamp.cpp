@@ -1,4 +1,5 @@
 #include "imaging/stamp.h"
+#include <cerrno>
 
 #include "core/textfile.h"
 #include "imaging/bytes.h"
@@ -103,9 +104,9 @@ int ReadStampFromJpeg(const QByteArray& jpeg, QImage* out)
 
 int ReadStamp(const QString& path, QImage* out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.exists() ? imgerr::kCannotOpen : imgerr::kNotFound;
+    QFile f;
+    if (!OpenExact(f, path))
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
     // The EXIF block sits in the first 64 KiB of the file.
     const QByteArray head = f.read(256 * 1024);
     if (!head.startsWith("\xFF\xD8"))
@@ -172,9 +173,9 @@ int InsertStamp(QByteArray* jpeg, const QImage& picture, QSize size, int stampBi
 
 int AddStampToJpeg(const QString& path, QSize size, int stampBits)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.exists() ? imgerr::kCannotOpen : imgerr::kNotFound;
+    QFile f;
+    if (!OpenExact(f, path))
+        return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
     if (f.size() > (1LL << 30))
         return imgerr::kNoMemory;
     QByteArray data = f.readAll();

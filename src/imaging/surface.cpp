@@ -1,6 +1,7 @@
 #include "imaging/surface.h"
 
 #include "core/textfile.h"
+#include "core/filenames.h"
 #include "imaging/formatnames.h"
 #include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
@@ -19,6 +20,7 @@
 #include <QTransform>
 
 #include <Magick++.h>
+#include <sys/stat.h>
 
 namespace nubo {
 
@@ -457,10 +459,11 @@ int ImageSurface::Save(const QString& path, int format, int bits, int qualityFac
     QByteArray data;
     int rc = 0;
     const FormatRecord* r = FindFormat(format);
-    QFile existing(path);
-    if (multipage && r && r->appendPage && existing.exists()) {
+    QFile existing;
+    struct stat st;
+    if (multipage && r && r->appendPage && ::lstat(NativeName(path).constData(), &st) == 0) {
         // A new page behind the pages the file has; the file is replaced whole.
-        if (!existing.open(QIODevice::ReadOnly))
+        if (!OpenExact(existing, path))
             return imgerr::kCannotOpen;
         const QByteArray file = existing.readAll();
         existing.close();

@@ -1,4 +1,6 @@
 #include "imaging/thumbnail.h"
+#include "core/filenames.h"
+#include <sys/stat.h>
 
 #include <QFileInfo>
 
@@ -29,7 +31,10 @@ int MakeThumbnail(const QString& path, QSize box, QImage* out)
     if (rc != 0)
         return rc;
     // The declared size is checked whatever size the picture is decoded at.
-    if ((rc = CheckDeclaredSize(info, QFileInfo(path).size())) != 0)
+    struct stat st;
+    if (::stat(NativeName(path).constData(), &st) != 0)
+        return imgerr::kNotFound;
+    if ((rc = CheckDeclaredSize(info, st.st_size)) != 0)
         return rc;
     QImage img;
     if (info.format == fmt::kJpeg)

@@ -2,20 +2,23 @@
 
 #include "fileops/safecopy.h"
 #include "core/errors.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/surface.h"
 
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace nubo {
@@ -39,37 +42,52 @@ int Save(const ImageSurface& s, const QString& path, const SaveParams& p, const 
     return s.Save(path, p.format, p.bits, p.quality, p.addImage);
 }
 
+bool existsNoFollow(const QString& path, struct stat* st = nullptr)
+{
+    struct stat local;
+    bool ok = true;
+    const QByteArray native = NativeName(path, &ok);
+    return ok && ::lstat(native.constData(), st ? st : &local) == 0;
+}
+
 // Writes a complete new file beside the target, sends the old version to the trash and puts
 // the new file in its place.
 int ReplaceKeepingOld(const ImageSurface& s, const QString& target, const SaveParams& p, const QSize& stamp,
     int stampBits, int* trashError)
 {
-    QTemporaryFile tmp(JoinPath(DirectoryPart(target), QStringLiteral(".nubo-conv-XXXXXX.tmp")));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
+    // A free name beside the target, held by an empty file until the picture is written over it.
+    QString tmpPath;
+    for (int attempt = 0; attempt < 100 && tmpPath.isEmpty(); ++attempt) {
+        const QString name = JoinPath(DirectoryPart(target),
+            QStringLiteral(".nubo-conv-%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36));
+        const int fd = ::open(NativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            tmpPath = name;
+        } else if (errno != EEXIST) {
+            return imgerr::kWrite;
+        }
+    }
+    if (tmpPath.isEmpty())
         return imgerr::kWrite;
-    const QString tmpPath = tmp.fileName();
-    tmp.close();
+    auto dropTemp = qScopeGuard([&] { (void)RemoveFileForGood(tmpPath); });
     SaveParams fresh = p;
     fresh.addImage = false;
     const int rc = Save(s, tmpPath, fresh, stamp, stampBits);
-    if (rc != 0) {
-        QFile::remove(tmpPath);
+    if (rc != 0)
         return rc;
-    }
     // Keep the old file's permissions on the new one.
-    QFile::setPermissions(tmpPath, QFileInfo(target).permissions());
+    struct stat old;
+    if (::stat(NativeName(target).constData(), &old) == 0)
+        ::chmod(NativeName(tmpPath).constData(), old.st_mode & 07777);
     if (const int t = DeleteToTrash(target); t != 0) {
         // Nothing is replaced that could not be kept.
-        QFile::remove(tmpPath);
         *trashError = t;
         return t;
     }
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int e = ErrorFromErrno(errno);
-        QFile::remove(tmpPath);
-        return e;
-    }
+    if (::rename(NativeName(tmpPath).constData(), NativeName(target).constData()) != 0)
+        return ErrorFromErrno(errno);
+    dropTemp.dismiss();
     return 0;
 }
 
@@ -81,7 +99,7 @@ int WriteConverted(const ImageSurface& s, const QString& source, const QString& 
     *trashError = 0;
     if (target.isEmpty())
         return imgerr::kBadName;
-    const bool exists = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    const bool exists = existsNoFollow(target);
     const bool append = p.addImage && exists && target != source;
     int rc;
     if (serial && exists && !append) {
@@ -94,7 +112,7 @@ int WriteConverted(const ImageSurface& s, const QString& source, const QString& 
         if ((rc = Save(s, target, q, stamp, stampBits)) != 0)
             return rc;
     }
-    if (serial && overwriteMode && target != source && QFileInfo::exists(source))
+    if (serial && overwriteMode && target != source && existsNoFollow(source))
         *trashError = DeleteToTrash(source);
     return 0;
 }

@@ -170,6 +170,8 @@ private Q_SLOTS:
         setMtime(dir + "/a.jpg", 1000000000);
         ThumbnailOptions o;
         o.cacheDir = home + "/cache";
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir)); // cache files are written only below a marked root
         ThumbnailRequest r;
         r.folder = dir;
         r.name = "a.jpg";

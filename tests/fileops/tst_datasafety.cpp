@@ -1,5 +1,8 @@
 // Data safety under full disks, odd names, mounts inside trees, changed sources and special files.
+#include "archive/lharchive.h"
 #include "browser/filelist.h"
+#include "catalog/thumbcache.h"
+#include "catalog/wallpaper.h"
 #include "browser/mainrules.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
@@ -11,11 +14,17 @@
 #include "core/textfile.h"
 #include "fileops/fileengine.h"
 #include "fileops/folderwalker.h"
+#include "fileops/safecopy.h"
+#include "imaging/formatnames.h"
+#include "imaging/jpegio.h"
+#include "imaging/surface.h"
 #include "settings/dirlist.h"
+#include "tools/convertjob.h"
 #include "diskfull.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QGuiApplication>
 
 #include <cerrno>
@@ -65,6 +74,24 @@ bool exists(const QString& path)
     return ::lstat(NativeName(path).constData(), &st) == 0;
 }
 
+// Noise: a picture no encoder makes small.
+QImage noise(int w = 64, int h = 64)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator gen(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, gen.generate() | 0xff000000u);
+    return img;
+}
+
+// A desktop that shows no format itself, so every wallpaper gets a copy.
+struct CopyingDesktop : DesktopWallpaper {
+    QString Name() const override { return QStringLiteral("copying"); }
+    std::optional<QString> Current() override { return QStringLiteral("/old.png"); }
+    bool Set(const QString&) override { return true; }
+    bool Reads(int) const override { return false; }
+};
 
 // A small tmpfs filled to the brim, unmounted when the guard goes.
 struct FullDisk {
@@ -171,6 +198,157 @@ private Q_SLOTS:
         QCOMPARE(CopyFileSafely(w + "/new.jpg", d + "/old.jpg", true, FileWriter::System()), int(ErrDiskFull));
         QCOMPARE(readAll(d + "/old.jpg"), QByteArray(3000, 'o'));
         QCOMPARE(entries(d), QStringList({ "dirlist.dat", "filler", "nubo.ini", "old.jpg" }));
+    }
+
+    // The writers of archives, cache files, wallpaper copies and converted pictures: on a full
+    // disk the old file stays whole and no temporary file is left behind.
+    void laterWritersOnFullTmpfs_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("archive") << "archive";
+        QTest::newRow("thumbnail cache") << "cache";
+        QTest::newRow("wallpaper copy") << "wallpaper";
+        QTest::newRow("converted picture") << "convert";
+        QTest::newRow("converted picture, old one to the trash") << "convert serial";
+    }
+    void laterWritersOnFullTmpfs()
+    {
+        QFETCH(QString, writer);
+        FullDisk disk(w + "/full");
+        if (!disk.mounted)
+            QSKIP("cannot mount a 1 MB tmpfs here");
+        const QString d = disk.path;
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        QString old; // the file that must stay whole
+        std::function<bool()> write;
+        if (writer == "archive") {
+            old = d + "/a.lzh";
+            test::WriteFile(w + "/first.txt", "first");
+            test::WriteFile(w + "/big.bin", QByteArray(reinterpret_cast<const char*>(noise().constBits()), 16000));
+            QString error;
+            QVERIFY(lha::Add(old, { { w + "/first.txt", "first.txt" } }, lha::AddMode::Add, &error));
+            write = [&] {
+                QString err;
+                return lha::Add(old, { { w + "/big.bin", "big.bin" } }, lha::AddMode::Add, &err);
+            };
+        } else if (writer == "cache") {
+            QDir().mkpath(d + "/cache");
+            QVERIFY(MarkCacheRoot(d + "/cache"));
+            ThumbnailOptions o;
+            o.cacheDir = d + "/cache";
+            ThumbnailRequest r;
+            r.folder = w + "/pics";
+            r.name = "a.jpg";
+            old = CatalogCacheFile(o, r);
+            test::WriteFile(old, "old thumbnail");
+            write = [o, r] {
+                ThumbnailResult result;
+                QImage picture = noise(200, 150);
+                ScaleAndCacheThumbnail(o, r, picture.size(), picture, result);
+                return false; // a cache file that cannot be written is simply not kept
+            };
+        } else if (writer == "wallpaper") {
+            const QString pic = d + "/pic.bmp";
+            QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(pic));
+            old = test::WriteFile(WalPathOf(pic), "old wallpaper");
+            p.ExpectAsk("壁紙用のﾌｧｲﾙﾌｫｰﾏｯﾄでないので、拡張子を\"WAL\"として作成します。\r\n画像が大きいと少し時間がかかります。",
+                 Buttons::YesNo, Icon::Exclamation, "壁紙変更 ", Answer::Yes)
+                .ExpectAsk("既にﾌｧｲﾙがあります。上書きしてもよろしいですか？", Buttons::YesNo, Icon::Exclamation,
+                    "壁紙変更 " + old, Answer::Yes)
+                .ExpectAsk("壁紙の変更ができません", Buttons::Ok, Icon::Exclamation, "Error", Answer::Ok);
+            write = [&, pic] {
+                CopyingDesktop desktop;
+                WallpaperSession session(*app, desktop, QSize(64, 48));
+                return session.Update(pic, true);
+            };
+        } else {
+            old = test::WriteFile(d + "/old.jpg", QByteArray(3000, 'o'));
+            const bool serial = writer == "convert serial";
+            write = [&, serial] {
+                ImageSurface s;
+                s.SetImage(noise(), 24);
+                SaveParams params;
+                params.format = fmt::kJpeg;
+                params.bits = 24;
+                params.quality = 20;
+                int trashError = 0;
+                return WriteConverted(s, w + "/src.bmp", old, params, QSize(), 24, serial, false, &trashError) == 0;
+            };
+        }
+        const QByteArray before = readAll(old);
+        disk.fill();
+        const QStringList names = entries(DirectoryPart(old));
+        QVERIFY(!write());
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(readAll(old), before);
+        QCOMPARE(entries(DirectoryPart(old)), names);
+    }
+
+    // Every writer carries a name that is not UTF-8 exactly: archives (their names, their
+    // members, what they extract), cache files, wallpaper copies, converted pictures and the
+    // picture readers.
+    void writersCarryRawNames()
+    {
+        const QString dir = w + "/" + NameFromNative("\x8e\xca\x90\x5e"); // 写真 in Shift-JIS
+        const QString pic = dir + "/" + NameFromNative(kSjisName);
+        QVERIFY(MakeFolderPath(dir) == 0);
+        ImageSurface surface;
+        surface.SetImage(noise(40, 30), 24);
+        QCOMPARE(surface.Save(pic, fmt::kJpeg, 24, 20), 0);
+        QImage decoded;
+        QCOMPARE(DecodeJpegFile(pic, 0, QSize(40, 30), &decoded), 0);
+        QCOMPARE(decoded.size(), QSize(40, 30));
+
+        // Archives.
+        const QString archive = dir + "/" + NameFromNative("\x8e\xca.lzh");
+        QString error;
+        QVERIFY2(lha::Add(archive, { { dir, "in" } }, lha::AddMode::Add, &error), qPrintable(error));
+        QList<lha::Entry> members;
+        QVERIFY(lha::ReadEntries(archive, &members, &error));
+        QCOMPARE(members.size(), 2);
+        QCOMPARE(members[1].rawPath, "in/" + kSjisName);
+        const QString out = dir + "/" + NameFromNative("\x90\x5e");
+        QVERIFY2(lha::Extract(archive, out, {}, &error), qPrintable(error));
+        QCOMPARE(readAll(out + "/in/" + DisplayName(NameFromNative(kSjisName))), readAll(pic));
+
+        // Thumbnail cache.
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache";
+        ThumbnailRequest r;
+        r.folder = dir;
+        r.name = NameFromNative(kSjisName);
+        ThumbnailResult result;
+        QImage picture = noise(400, 300);
+        ScaleAndCacheThumbnail(o, r, picture.size(), picture, result);
+        QVERIFY(exists(CatalogCacheFile(o, r)));
+        QVERIFY(exists(home + "/cache" + dir + "/" + NameFromNative("\x8e\xca\x90\x5e.jpg")));
+
+        // A wallpaper copy beside the picture.
+        ScriptedPrompter p;
+        p.ExpectAsk("壁紙用のﾌｧｲﾙﾌｫｰﾏｯﾄでないので、拡張子を\"WAL\"として作成します。\r\n画像が大きいと少し時間がかかります。",
+            Buttons::YesNo, Icon::Exclamation, "壁紙変更 ", Answer::Yes);
+        auto app = makeApp(p);
+        {
+            CopyingDesktop desktop;
+            WallpaperSession session(*app, desktop, QSize(64, 48));
+            QVERIFY(session.Update(pic, false));
+        }
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(readBytes(NativeName(dir) + "/\x8e\xca\x90\x5e.WAL").startsWith("BM"));
+
+        // A converted picture over an older one, which goes to the trash.
+        const QString target = dir + "/" + NameFromNative("\x95\xca.jpg");
+        test::WriteFile(target, "older");
+        SaveParams params;
+        params.format = fmt::kJpeg;
+        params.bits = 24;
+        params.quality = 20;
+        int trashError = 0;
+        QCOMPARE(WriteConverted(surface, pic, target, params, QSize(), 24, true, false, &trashError), 0);
+        QCOMPARE(trashError, 0);
+        QVERIFY(readAll(target).startsWith("\xff\xd8"));
+        QCOMPARE(entries(dir).filter(".nubo").size(), 0);
     }
 
     // ---- settings not read completely ----
@@ -420,6 +598,16 @@ private Q_SLOTS:
         QVERIFY(!IsCacheRoot(w + "/pics"));
         QVERIFY(!ClearCacheFolder(*app, w + "/pics"));
         QCOMPARE(readAll(w + "/pics/A.jpg"), QByteArray("mine"));
+        // Nor does the thumbnail writer put anything there.
+        ThumbnailOptions o;
+        o.cacheDir = w + "/pics";
+        ThumbnailRequest r;
+        r.folder = w + "/pics";
+        r.name = "B.jpg";
+        ThumbnailResult result;
+        QImage picture = noise(400, 300);
+        ScaleAndCacheThumbnail(o, r, picture.size(), picture, result);
+        QCOMPARE(entries(w + "/pics"), QStringList({ "A.jpg" }));
 
         // A cache file that is the picture itself is never deleted with it, even under a marked root.
         QVERIFY(MarkCacheRoot(w));
