@@ -41,6 +41,21 @@ int readEntries(const QString& archive, QList<Entry>* entries, QString* error)
     return ArcOk;
 }
 
+// The stored name of a member named as the lists carry it.
+int findMember(const QString& archive, const QString& member, QString* full, QString* error)
+{
+    QList<Entry> entries;
+    if (const int rc = readEntries(archive, &entries, error))
+        return rc;
+    *full = ResolveMember(entries, member);
+    if (full->isEmpty()) {
+        if (error)
+            *error = member + QStringLiteral(": no such member");
+        return ArcNoMember;
+    }
+    return ArcOk;
+}
+
 } // namespace
 
 QStringList PictureMembers(const QString& archive, const std::function<bool(const QString& name)>& isPicture)
@@ -77,15 +92,9 @@ int WorkExtract(const QString& workDir, const QString& archive, const QString& m
             *error = workDir + QStringLiteral(": the work folder cannot be made");
         return ArcCannotWrite;
     }
-    QList<Entry> entries;
-    if (const int rc = readEntries(archive, &entries, error))
+    QString full;
+    if (const int rc = findMember(archive, member, &full, error))
         return rc;
-    const QString full = ResolveMember(entries, member);
-    if (full.isEmpty()) {
-        if (error)
-            *error = member + QStringLiteral(": no such member");
-        return ArcNoMember;
-    }
     // The member's own name stays at the end, so its extension is kept.
     ExtractOptions options;
     options.renameTo = freshName(full.section(QLatin1Char('/'), -1));
@@ -144,15 +153,9 @@ void RemoveWorkFiles(const QString& workDir, const QString& path)
 
 int DeleteMember(const QString& archive, const QString& member, QString* error)
 {
-    QList<Entry> entries;
-    if (const int rc = readEntries(archive, &entries, error))
+    QString full;
+    if (const int rc = findMember(archive, member, &full, error))
         return rc;
-    const QString full = ResolveMember(entries, member);
-    if (full.isEmpty()) {
-        if (error)
-            *error = member + QStringLiteral(": no such member");
-        return ArcNoMember;
-    }
     QString err;
     if (!Delete(archive, { full }, &err)) {
         if (error)
@@ -164,15 +167,9 @@ int DeleteMember(const QString& archive, const QString& member, QString* error)
 
 int RenameMember(const QString& archive, const QString& member, const QString& newName, QString* error)
 {
-    QList<Entry> entries;
-    if (const int rc = readEntries(archive, &entries, error))
+    QString full;
+    if (const int rc = findMember(archive, member, &full, error))
         return rc;
-    const QString full = ResolveMember(entries, member);
-    if (full.isEmpty()) {
-        if (error)
-            *error = member + QStringLiteral(": no such member");
-        return ArcNoMember;
-    }
     // The new name stays in the member's folder inside the archive.
     const int slash = int(full.lastIndexOf(QLatin1Char('/')));
     const QString target = slash < 0 ? newName : full.left(slash + 1) + newName;

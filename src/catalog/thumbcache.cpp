@@ -236,6 +236,17 @@ void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r
         writeCacheFile(o, file, r.PicturePath(), picture);
 }
 
+// The date and size of the file a thumbnail was made from (the size only when all went well).
+static void fileFacts(const QString& path, ThumbnailResult& result)
+{
+    struct stat st;
+    if (::stat(NativeName(path).constData(), &st) != 0)
+        return;
+    result.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    if (result.error == 0)
+        result.size = st.st_size;
+}
+
 // A member's thumbnail: its cache file while that is newer than the archive, else a full load
 // of a work copy that is removed afterwards.
 static ThumbnailResult memberThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
@@ -267,12 +278,8 @@ static ThumbnailResult memberThumbnail(const ThumbnailOptions& o, const Thumbnai
         result.error = rc;
     ScaleAndCacheThumbnail(o, r, full, img, result);
     result.image = img;
-    const QFileInfo fi(copy);
-    if (r.wantFacts && fi.exists()) {
-        result.modified = fi.lastModified();
-        if (result.error == 0)
-            result.size = fi.size();
-    }
+    if (r.wantFacts)
+        fileFacts(copy, result);
     QFile::remove(copy);
     return result;
 }

@@ -150,6 +150,8 @@ private Q_SLOTS:
     {
         ThumbnailOptions o;
         o.cacheDir = home + "/cache";
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir));
         ThumbnailRequest r;
         r.folder = dir;
         r.name = "a.png";

@@ -35,6 +35,10 @@ class TestPicView : public QObject {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->LoadSettings();
         app->settings.env.CacheDir = home + "/cache";
+        // As start-up leaves it: a cache folder nubo made and marked.
+        QDir().mkpath(app->settings.env.CacheDir);
+        if (!MarkCacheRoot(app->settings.env.CacheDir))
+            qFatal("cannot mark the cache folder");
         BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
         app->browser.list.CurrentFolder = app->browser.list.ListFolder;
         PrepareCatalog(*app, nullptr);
