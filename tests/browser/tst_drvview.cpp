@@ -773,6 +773,43 @@ private Q_SLOTS:
         NUBO_VERIFY_SCRIPT(p);
     }
 
+    // The view sequence over chosen rows shows an archive's pictures in their turn (LHADisp on);
+    // Escape among them ends the whole sequence.
+    void viewSequenceThroughArchive_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("through") << QList<int> { 33, 33, 33, 33 }
+                                 << QStringList { "a.bmp@1", "x.bmp@2+", "z.bmp@2+", "b.jpg@3" };
+        QTest::newRow("escape inside") << QList<int> { 33, 27 } << QStringList { "a.bmp@1", "x.bmp@2+" };
+    }
+    void viewSequenceThroughArchive()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, shown);
+        QImage img(16, 12, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(home + "/x.bmp"));
+        QString err;
+        QVERIFY2(lha::Add(dir + "/ab.lzh", { { home + "/x.bmp", "x.bmp" }, { home + "/x.bmp", "z.bmp" } },
+                     lha::AddMode::Add, &err),
+            qPrintable(err));
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        app->settings.select.LHADisp = true;
+        QStringList seen;
+        w->SetImageWindowOpener([&](const QString& path, const QString& label, int n, bool) {
+            seen << FileNamePart(path) + "@" + QString::number(n) + (label.isEmpty() ? "" : "+");
+            return keys.isEmpty() ? 27 : keys.takeFirst();
+        });
+        w->Rows().SelectRows({ 0, 1, 2 }, true); // a.bmp ab.lzh b.jpg
+        w->MenuItem("mnuFView")->trigger();
+        QCOMPARE(seen, shown);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
     void helpWithoutHelpFilesSaysSo()
     {
         ScriptedPrompter p;
