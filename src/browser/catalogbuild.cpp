@@ -35,6 +35,15 @@ bool loadedFacts(const QString& path, const QString& ext, CatalogEntry& e)
     return true;
 }
 
+// The details the list already read.
+void takeDetails(CatalogEntry& e, const FileListEntry& fe)
+{
+    e.extension = fe.extension;
+    e.dateText = fe.dateText;
+    e.size = fe.size;
+    e.attributes = fe.attributes;
+}
+
 } // namespace
 
 QList<ArchivePicture> LzhExractChk(const QString& workDir, const QString& archive, QString* workFolder)
@@ -86,10 +95,7 @@ int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, i
     CatalogEntry t;
     t.name = fe.name;
     if (list.DetailsLoaded) {
-        t.extension = fe.extension;
-        t.dateText = fe.dateText;
-        t.size = fe.size;
-        t.attributes = fe.attributes;
+        takeDetails(t, fe);
     } else {
         t.extension = ExtensionPart(fe.name);
     }
@@ -130,10 +136,7 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
     e.position = count;
     e.name = fe.name;
     if (list.DetailsLoaded) {
-        e.extension = fe.extension;
-        e.dateText = fe.dateText;
-        e.size = fe.size;
-        e.attributes = fe.attributes;
+        takeDetails(e, fe);
     } else {
         e.extension = ExtensionPart(fe.name);
         const QFileInfo fi(path);
