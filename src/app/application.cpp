@@ -82,10 +82,10 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         app, *main,
         [&app, images](const QString& path, int entry) {
             // A member is opened from its work copy; the caption names the archive and the member.
-            const CatalogListState& cat = app.browser.catalog;
-            const int k = entry >= 1 && entry <= cat.DisplayOrder.size() ? cat.DisplayOrder[entry - 1] : -1;
-            if (k >= 0 && k < cat.CatalogList.size() && !cat.CatalogList[k].archiveName.isEmpty()) {
-                const CatalogEntry& e = cat.CatalogList[k];
+            const QList<CatalogEntry>& list = app.browser.catalog.CatalogList;
+            const int k = entry - 1; // the catalog counts its entries from 1
+            if (k >= 0 && k < list.size() && !list[k].archiveName.isEmpty()) {
+                const CatalogEntry& e = list[k];
                 images->Open(path,
                     QStringLiteral("実サイズ画像（No.") + QString::number(entry) + QLatin1Char(':')
                         + JoinPath(app.browser.list.CurrentFolder, e.archiveName) + QLatin1Char('(') + e.name

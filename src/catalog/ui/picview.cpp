@@ -771,11 +771,11 @@ void PicView::afterTool()
 
 QString PicView::currentPicturePath() const
 {
-    const int pos = session_.CurrentEntry;
-    const CatalogListState& cat = app_.browser.catalog;
-    if (pos < 1 || pos > cat.DisplayOrder.size())
+    const int k = session_.CurrentEntry - 1; // CurrentEntry counts entries from 1, whatever the display order
+    const QList<CatalogEntry>& list = app_.browser.catalog.CatalogList;
+    if (k < 0 || k >= list.size())
         return QString();
-    const CatalogEntry& e = cat.CatalogList[cat.DisplayOrder[pos - 1]];
+    const CatalogEntry& e = list[k];
     return e.archiveName.isEmpty() ? JoinPath(folder(), e.name) : QString(); // members have no file of their own
 }
 
@@ -932,7 +932,11 @@ void PicView::copyToClipboard()
     int rc = 0;
     {
         BusyCursor busy;
-        LoadPictureToSurface(app_, s, JoinPath(folder(), session_.CurrentFileName), QString(), &rc);
+        // A member is loaded through its archive.
+        const QList<CatalogEntry>& list = app_.browser.catalog.CatalogList;
+        const int k = session_.CurrentEntry - 1; // CurrentEntry counts entries from 1
+        const QString archive = k >= 0 && k < list.size() ? list[k].archiveName : QString();
+        LoadPictureToSurface(app_, s, JoinPath(folder(), session_.CurrentFileName), archive, &rc);
     }
     if (s.HasBitmap())
         (void)s.CopyToClipboard(); // the clipboard reports nothing a user could act on
