@@ -178,6 +178,14 @@ void RebuildDisplayOrder(CatalogListState& cat, bool allFiles)
 static int buildCatalogList(
     AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress, int archiveRow = -1)
 {
+    if (archiveRow < 0 && !list.CatalogArchive.isEmpty()) {
+        // Built again after a change: still that one archive, wherever its row is now.
+        for (int r = 0; r < list.RowCount() && archiveRow < 0; ++r)
+            if (list.EntryOfRow(r)->name == list.CatalogArchive)
+                archiveRow = r;
+        if (archiveRow < 0)
+            archiveRow = list.RowCount(); // gone: nothing to show
+    }
     if (archiveRow >= 0) {
         // One double-clicked archive: its pictures, whatever LHADisp says.
         cat.CatalogList.clear();
@@ -185,8 +193,10 @@ static int buildCatalogList(
         cat.CatalogSortOrder = 1;
         int count = 0;
         list.CatalogAllFiles = true; // every member is chosen
-        if (archiveRow < list.RowCount())
+        if (archiveRow < list.RowCount()) {
+            list.CatalogArchive = list.EntryOfRow(archiveRow)->name;
             LzhImageStore(app, cat, list, archiveRow, list.RowOrder[archiveRow], count);
+        }
         // The next opening builds from the whole list again.
         list.CatalogAllFiles = false;
         list.PictureCount = count;

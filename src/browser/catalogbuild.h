@@ -37,8 +37,9 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
 
 // Turns the selected rows (every row when none or all are selected) into CatalogList and
 // DisplayOrder; an archive's pictures become entries of their own when LHADisp is on. With
-// archiveRow >= 0 only that archive's pictures are taken (an archive opened by double-click).
-// Returns the entries made.
+// archiveRow >= 0 only that archive's pictures are taken (an archive opened by double-click), and
+// the list remembers it (CatalogArchive) for the builds after a change; an opening from the list
+// clears it first. Returns the entries made.
 int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1);
 // The same over the program's shared list (what the main list's owner works on).
 int BuildCatalogList(AppContext& app, ListProgressHost* progress);

@@ -216,6 +216,11 @@ private Q_SLOTS:
         QVERIFY(!r.cancelled);
         QCOMPARE(shownNames(*app), (QStringList { "x.bmp", "y.png" }));
         QVERIFY(!l.CatalogAllFiles);
+        // Built again after a change (the list sorted the other way meanwhile): the same archive.
+        SortMainList(l, 1, 2);
+        QCOMPARE(BuildCatalogList(*app, *owner, nullptr), 2);
+        QCOMPARE(shownNames(*app), (QStringList { "x.bmp", "y.png" }));
+        SortMainList(l, 1, 1);
         app->ops.CancelMark = false;
         QVERIFY(PrepareCatalog(*app, *owner, nullptr, 5).cancelled);
         QVERIFY(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

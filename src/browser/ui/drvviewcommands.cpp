@@ -140,8 +140,9 @@ void DrvView::archiveCatalog(int row)
         return;
     }
     catalogOpener_(false);
-    // The catalog holds one archive, not the list: the next opening builds it again.
-    rows_.State().ListRebuilt = true;
+    // The catalog holds one archive, not the list: the next opening from the list builds again.
+    rows_.State().ListRebuilt = false;
+    rows_.State().SelectionChanged = true;
 }
 
 void DrvView::openWebPage(const QString& name)
@@ -203,6 +204,7 @@ void DrvView::picViewDisplay()
         return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
+    rows_.State().CatalogArchive.clear(); // the whole list again
     if (!app_.settings.select.NOCHKView) {
         const PrepareResult r = PrepareCatalog(app_, rows_, progress_);
         if (!r.panel4.isEmpty())
