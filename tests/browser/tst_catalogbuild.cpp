@@ -204,6 +204,15 @@ private Q_SLOTS:
         QCOMPARE(l.EntryOfRow(4)->catalogPosition, 4);
         QVERIFY(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 
+        // The catalog's own checking fill takes the archive's pictures in the archive's turn.
+        ResetCatalogChecking(l, owner->Catalog());
+        CatalogChecking checking;
+        QList<int> added;
+        while (!checking.ListExhausted)
+            added << CheckNextListRow(*app, l, owner->Catalog(), checking);
+        QCOMPARE(added, (QList<int> { 1, 1, 0, 1, 2, 0 }));
+        QCOMPARE(shownNames(*app), (QStringList { "a.bmp", "b.jpg", "d.bmp", "x.bmp", "y.png" }));
+
         // Choosing the archive's row chooses its pictures, and only them.
         select(*app, { 4 });
         UpdateCatalogChoice(l, owner->Catalog());
