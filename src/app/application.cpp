@@ -68,12 +68,35 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         form.exec();
         return true;
     });
-    ConnectCatalog(app, *main, [images](const QString& path, int entry) { images->ImageDisplay(path, entry, false); });
-    main->RestoreToolbar();
-    // Archive members are loaded through the work folder.
-    app.imaging.WorkExtract = [&app](const QString& archive, const QString& member) {
-        return lha::ExtractForDisplay(app.settings.env.WorkDir, archive, member);
+    // Archive members are loaded through the work folder, each load under a name of its own.
+    app.imaging.WorkExtract = [&app](const QString& archive, const QString& member, QString* extracted) {
+        return lha::WorkExtract(app.settings.env.WorkDir, archive, member, extracted);
     };
+    CatalogArchiveHooks members;
+    members.extract = app.imaging.WorkExtract;
+    members.remove = [](const QString& archive, const QString& member) { return lha::DeleteMember(archive, member); };
+    members.rename = [](const QString& archive, const QString& member, const QString& newName) {
+        return lha::RenameMember(archive, member, newName);
+    };
+    ConnectCatalog(
+        app, *main,
+        [&app, images](const QString& path, int entry) {
+            // A member is opened from its work copy; the caption names the archive and the member.
+            const QList<CatalogEntry>& list = app.browser.catalog.CatalogList;
+            const int k = entry - 1; // the catalog counts its entries from 1
+            if (k >= 0 && k < list.size() && !list[k].archiveName.isEmpty()) {
+                const CatalogEntry& e = list[k];
+                images->Open(path,
+                    QStringLiteral("実サイズ画像（No.") + QString::number(entry) + QLatin1Char(':')
+                        + JoinPath(app.browser.list.CurrentFolder, e.archiveName) + QLatin1Char('(') + e.name
+                        + QStringLiteral("))"),
+                    false);
+                return;
+            }
+            images->ImageDisplay(path, entry, false);
+        },
+        members);
+    main->RestoreToolbar();
     {
         DrvView* w = main.get();
         auto* archives = new ArchiveSession(app, w,

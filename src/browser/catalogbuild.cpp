@@ -2,6 +2,8 @@
 
 #include "browser/mainlist.h"
 
+#include "archive/workextract.h"
+
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/paths.h"
@@ -11,8 +13,118 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 
 namespace nubo {
+
+namespace {
+
+// Size and depth of an icon or MAG picture, which the probe does not report.
+bool loadedFacts(const QString& path, const QString& ext, CatalogEntry& e)
+{
+    if (ext != QLatin1String("ico") && ext != QLatin1String("mag"))
+        return false;
+    QImageReader r(path);
+    const QImage img = r.read();
+    if (img.isNull())
+        return false;
+    e.width = img.width();
+    e.height = img.height();
+    e.bits = img.depth();
+    e.formatCode = ext == QLatin1String("ico") ? 80 : 81;
+    return true;
+}
+
+// The details the list already read.
+void takeDetails(CatalogEntry& e, const FileListEntry& fe)
+{
+    e.extension = fe.extension;
+    e.dateText = fe.dateText;
+    e.size = fe.size;
+    e.attributes = fe.attributes;
+}
+
+} // namespace
+
+QList<ArchivePicture> LzhExractChk(const QString& workDir, const QString& archive, QString* workFolder)
+{
+    QList<ArchivePicture> out;
+    QList<lha::WorkFile> files;
+    workFolder->clear();
+    if (lha::WorkExtractAll(workDir, archive, workFolder, &files) != 0)
+        return out;
+    QSet<QString> names;
+    for (const lha::WorkFile& f : std::as_const(files)) {
+        const QString name = FileNamePart(f.path);
+        // Pictures only; an archive inside the archive is not opened.
+        if (names.contains(name) || ExtensionPart(name) == QLatin1String("lzh") || !IsPictureFile(f.path, false)) {
+            QFile::remove(f.path);
+            continue;
+        }
+        names.insert(name);
+        ArchivePicture p;
+        p.name = name;
+        p.path = f.path;
+        PictureInfo info;
+        if (GetFileInfo(f.path, &info) == 0) {
+            p.width = info.width;
+            p.height = info.height;
+            p.bits = info.bits;
+            p.formatCode = info.format;
+        }
+        out << p;
+    }
+    return out;
+}
+
+void RemoveArchiveWork(const QString& workDir, const QString& workFolder)
+{
+    lha::RemoveWorkFiles(workDir, workFolder);
+}
+
+int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, int row, int k, int& count)
+{
+    FileListEntry& fe = list.FileList[k];
+    const QString path = JoinPath(list.ListFolder, fe.name);
+    QString work;
+    const QList<ArchivePicture> pictures = LzhExractChk(app.settings.env.WorkDir, path, &work);
+    if (pictures.isEmpty()) {
+        RemoveArchiveWork(app.settings.env.WorkDir, work);
+        return 0;
+    }
+    CatalogEntry t;
+    t.name = fe.name;
+    if (list.DetailsLoaded) {
+        takeDetails(t, fe);
+    } else {
+        t.extension = ExtensionPart(fe.name);
+    }
+    t.chosen = list.CatalogAllFiles ? -1 : fe.selected;
+    // One position for every member, that of the first: the selection refresh finds them all
+    // through the archive's row, and no plain picture shares it.
+    t.position = count + 1;
+    t.listRow = row;
+    fe.catalogPosition = count + 1;
+    for (const ArchivePicture& p : pictures) {
+        ++count;
+        CatalogEntry e = t;
+        e.archiveName = fe.name;
+        e.name = p.name;
+        e.width = p.width;
+        e.height = p.height;
+        e.bits = p.bits;
+        e.formatCode = p.formatCode;
+        const QFileInfo fi(p.path);
+        e.dateText = fi.lastModified().toString(QLatin1String(kListDateFormat));
+        e.size = fi.size();
+        e.attributes = FileAttributes(p.path);
+        if (e.formatCode == 0)
+            (void)loadedFacts(p.path, ExtensionPart(p.name), e);
+        cat.CatalogList << e;
+    }
+    RemoveArchiveWork(app.settings.env.WorkDir, work);
+    return int(pictures.size());
+}
 
 int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count)
 {
@@ -24,10 +136,7 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
     e.position = count;
     e.name = fe.name;
     if (list.DetailsLoaded) {
-        e.extension = fe.extension;
-        e.dateText = fe.dateText;
-        e.size = fe.size;
-        e.attributes = fe.attributes;
+        takeDetails(e, fe);
     } else {
         e.extension = ExtensionPart(fe.name);
         const QFileInfo fi(path);
@@ -50,16 +159,8 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
         e.height = info.height;
         e.bits = info.bits;
         e.formatCode = info.format;
-    } else if (e.extension == QLatin1String("ico") || e.extension == QLatin1String("mag")) {
-        // Kinds the probe does not report: load them to learn their size.
-        QImageReader r(path);
-        const QImage img = r.read();
-        if (!img.isNull()) {
-            e.width = img.width();
-            e.height = img.height();
-            e.bits = img.depth();
-            e.formatCode = e.extension == QLatin1String("ico") ? 80 : 81;
-        }
+    } else {
+        (void)loadedFacts(path, e.extension, e); // kinds the probe does not report
     }
     cat.CatalogList << e;
     return error;
@@ -79,8 +180,10 @@ int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat,
     const int before = count;
     const QString name = list.FileList[k].name;
     const QString path = JoinPath(list.ListFolder, name);
-    // Archive members arrive with the archiver.
-    if (ExtensionPart(name) != QLatin1String("lzh") && IsPictureFile(path, app.settings.select.LHADisp)) {
+    if (ExtensionPart(name) == QLatin1String("lzh")) {
+        if (app.settings.select.LHADisp)
+            LzhImageStore(app, cat, list, row, k, count);
+    } else if (IsPictureFile(path, app.settings.select.LHADisp)) {
         const int err = ImageStoreProc(cat, list, row, k, count);
         if (err != 0) {
             QString title = QStringLiteral("ImageStoreProc err=") + QString::number(err) + QStringLiteral(" fn=") + path;
@@ -144,8 +247,38 @@ void RelinkCatalogRows(FileListState& list, CatalogListState& cat)
     }
 }
 
-static int buildCatalogList(AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress)
+static int buildCatalogList(
+    AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress, int archiveRow = -1)
 {
+    if (archiveRow < 0 && !list.CatalogArchive.isEmpty()) {
+        // Built again after a change: still that one archive, wherever its row is now.
+        for (int r = 0; r < list.RowCount() && archiveRow < 0; ++r)
+            if (list.EntryOfRow(r)->name == list.CatalogArchive)
+                archiveRow = r;
+        if (archiveRow < 0)
+            archiveRow = list.RowCount(); // gone: nothing to show
+    }
+    if (archiveRow >= 0) {
+        // One double-clicked archive: its pictures, whatever LHADisp says.
+        cat.CatalogList.clear();
+        cat.CatalogSortKey = 0;
+        cat.CatalogSortOrder = 1;
+        int count = 0;
+        list.CatalogAllFiles = true; // every member is chosen
+        if (archiveRow < list.RowCount()) {
+            list.CatalogArchive = list.EntryOfRow(archiveRow)->name;
+            LzhImageStore(app, cat, list, archiveRow, list.RowOrder[archiveRow], count);
+        }
+        // The next opening builds from the whole list again.
+        list.CatalogAllFiles = false;
+        list.PictureCount = count;
+        if (count == 0) {
+            app.ops.CancelMark = true;
+            return 0;
+        }
+        RebuildDisplayOrder(cat, true);
+        return count;
+    }
     const bool shown = progress && !app.settings.select.NOCHKView;
     if (shown)
         progress->ShowProgress(QStringLiteral("画像ファイルを検索中...."), true);
@@ -191,7 +324,8 @@ void UpdateCatalogChoice(FileListState& list, CatalogListState& cat)
     RebuildDisplayOrder(cat, false);
 }
 
-static PrepareResult prepareCatalog(AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress)
+static PrepareResult prepareCatalog(
+    AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress, int archiveRow = -1)
 {
     PrepareResult r;
     SelectOptions& so = app.settings.select;
@@ -209,20 +343,20 @@ static PrepareResult prepareCatalog(AppContext& app, FileListState& list, Catalo
             so.SaveStamp = false;
     }
     int made = 0;
-    if (list.CatalogAllFiles) {
+    if (list.CatalogAllFiles && archiveRow < 0) {
         UpdateCatalogChoice(list, cat);
         made = int(cat.CatalogList.size());
     } else {
-        made = buildCatalogList(app, list, cat, progress);
+        made = buildCatalogList(app, list, cat, progress, archiveRow);
         r.cancelled = app.ops.CancelMark;
     }
     r.panel4 = QString::number(list.RowCount()) + QLatin1Char('(') + QString::number(made) + QLatin1Char(')');
     return r;
 }
 
-int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress)
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow)
 {
-    return buildCatalogList(app, rows.State(), rows.Catalog(), progress);
+    return buildCatalogList(app, rows.State(), rows.Catalog(), progress, archiveRow);
 }
 
 int BuildCatalogList(AppContext& app, ListProgressHost* progress)
@@ -230,9 +364,9 @@ int BuildCatalogList(AppContext& app, ListProgressHost* progress)
     return buildCatalogList(app, app.browser.list, app.browser.catalog, progress);
 }
 
-PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress)
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow)
 {
-    return prepareCatalog(app, rows.State(), rows.Catalog(), progress);
+    return prepareCatalog(app, rows.State(), rows.Catalog(), progress, archiveRow);
 }
 
 PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)

@@ -14,6 +14,23 @@ struct CatalogBuildOptions {
     bool listDetailsLoaded = false;
 };
 
+// A picture found in an archive extracted into the work folder.
+struct ArchivePicture {
+    QString name; // the member's file name
+    QString path; // its extracted copy
+    int width = 0, height = 0, bits = 0, formatCode = 0;
+};
+// Extracts the archive whole into a folder of its own inside workDir and returns the pictures in
+// it, in archive order, one per file name (the first of a name wins); every other file is
+// deleted. *workFolder receives the folder, which the caller removes with RemoveArchiveWork.
+// Empty when the archive cannot be extracted.
+QList<ArchivePicture> LzhExractChk(const QString& workDir, const QString& archive, QString* workFolder);
+void RemoveArchiveWork(const QString& workDir, const QString& workFolder);
+
+// Appends one entry per picture inside the archive at list row `row` (file entry index k); the
+// members share one position, that of the first of them. Returns the pictures found.
+int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, int row, int k, int& count);
+
 // Appends one entry for a plain picture at list row `row` (file entry index k); returns 0 or
 // the error number (the entry stays, with what could be read).
 int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count);
@@ -44,8 +61,11 @@ int CheckNextListRow(AppContext& app, FileListState& list, CatalogListState& cat
 void RelinkCatalogRows(FileListState& list, CatalogListState& cat);
 
 // Turns the selected rows (every row when none or all are selected) into CatalogList and
-// DisplayOrder. Archives are left out until the archiver is in. Returns the entries made.
-int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress);
+// DisplayOrder; an archive's pictures become entries of their own when LHADisp is on. With
+// archiveRow >= 0 only that archive's pictures are taken (an archive opened by double-click), and
+// the list remembers it (CatalogArchive) for the builds after a change; an opening from the list
+// clears it first. Returns the entries made.
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1);
 // The same over the program's shared list (what the main list's owner works on).
 int BuildCatalogList(AppContext& app, ListProgressHost* progress);
 // Refreshes the chosen fields of an existing CatalogList from the main list's selection.
@@ -59,7 +79,7 @@ struct PrepareResult {
     QString panel4; // empty when the panel is left alone
 };
 // The catalog opening's hand-over: the reduced-JPEG question, then build or refresh.
-PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress);
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1);
 PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress);
 
 } // namespace nubo

@@ -143,7 +143,10 @@ void FillEntryDetails(FileListEntry& e, const QString& folder)
 void BuildFileListEntries(FileListState& list, const MaskState& mask, const QString& folder, bool details,
     int progressThreshold, bool startingUp, ListProgressHost* progress)
 {
-    list.ListFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString listed = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    if (listed != list.ListFolder)
+        list.CatalogArchive.clear(); // an archive of another folder
+    list.ListFolder = listed;
     list.ListRebuilt = true;
     list.DetailsLoaded = false;
     list.CatalogAllFiles = false;

@@ -58,17 +58,23 @@ bool copyThenDelete(AppContext& app, CatalogListState& cat, const QString& folde
     const QList<int>& deletes, const CatalogArchiveHooks& hooks, const FileWriter& writer)
 {
     QSet<int> moveSet;
-    QList<int> deleteOnly;
+    QList<int> deleteOnly, memberMoves;
     for (int k : deletes) {
-        if (copies.contains(k))
-            moveSet.insert(k);
-        else
+        if (!copies.contains(k))
             deleteOnly << k;
+        else if (k >= 0 && k < cat.CatalogList.size() && isMember(cat.CatalogList[k]))
+            memberMoves << k; // copied out, then deleted from the archive
+        else
+            moveSet.insert(k);
     }
     const CopyOutcome c = CopyMarkedFiles(app, cat, folder, app.settings.env.CopyDir, copies, moveSet, 0, hooks, writer);
     bool changed = !c.moved.isEmpty();
-    if (!c.extractionFailed && !c.stopped)
+    if (!c.extractionFailed && !c.stopped) {
+        for (int k : std::as_const(memberMoves))
+            if (c.arrived.contains(k))
+                deleteOnly << k;
         changed = DeleteMarkedFiles(app, cat, folder, deleteOnly, 0, hooks) || changed;
+    }
     return changed;
 }
 
@@ -85,6 +91,15 @@ CopyOutcome CopyMarkedFiles(AppContext& app, CatalogListState& cat, const QStrin
             continue;
         const CatalogEntry& e = cat.CatalogList[k];
         QString source;
+        // A member's work copy goes whichever way this entry ends.
+        struct WorkCopy {
+            QString path;
+            ~WorkCopy()
+            {
+                if (!path.isEmpty())
+                    QFile::remove(path);
+            }
+        } workCopy;
         if (isMember(e)) {
             const QString archive = JoinPath(folder, e.archiveName.trimmed());
             if (!hooks.extract)
@@ -93,11 +108,11 @@ CopyOutcome CopyMarkedFiles(AppContext& app, CatalogListState& cat, const QStrin
                 missingMessage(app, archive);
                 continue;
             }
-            if (hooks.extract(archive, e.name.trimmed()) != 0) {
+            if (hooks.extract(archive, diskName(e), &source) != 0 || source.isEmpty()) {
                 out.extractionFailed = true;
                 continue;
             }
-            source = JoinPath(app.settings.env.WorkDir, e.name.trimmed());
+            workCopy.path = source;
         } else {
             source = JoinPath(folder, diskName(e));
             if (!existsNoFollow(source)) {
@@ -152,7 +167,7 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
         const CatalogEntry& e = cat.CatalogList[k];
         if (!e.archiveName.trimmed().isEmpty()) {
             const QString archive = JoinPath(folder, e.archiveName.trimmed());
-            if (hooks.remove && hooks.remove(archive, e.name.trimmed()) == 0) {
+            if (hooks.remove && hooks.remove(archive, diskName(e)) == 0) {
                 changed = true;
                 if (deleted)
                     deleted->insert(k);
@@ -266,20 +281,24 @@ bool CatalogAllProcCommand(AppContext& app, CatalogSession& s, const QString& fo
     return copyThenDelete(app, s.cat, folder, copies, deletes, hooks, writer);
 }
 
-QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& folder)
+QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& folder, const CatalogArchiveHooks& hooks)
 {
     QList<RenameFailure> failures;
     for (CatalogEntry& e : cat.CatalogList) {
         if (e.formerName.isEmpty())
             continue;
         const QString from = e.formerName.trimmed(), to = e.name.trimmed();
-        if (!e.archiveName.trimmed().isEmpty() || from == to) {
-            if (from == to)
-                e.formerName.clear();
-            continue; // members are renamed through the archiver
+        if (from == to) {
+            e.formerName.clear();
+            continue;
         }
-        const int err = to.isEmpty() || to.contains(QLatin1Char('/')) ? ErrPathFileAccess
-                                                                       : RenameNoReplace(JoinPath(folder, from), JoinPath(folder, to));
+        const bool member = !e.archiveName.trimmed().isEmpty();
+        if (member && !hooks.rename)
+            continue; // members wait for the archiver
+        int err = ErrPathFileAccess;
+        if (!to.isEmpty() && !to.contains(QLatin1Char('/')))
+            err = member ? (hooks.rename(JoinPath(folder, e.archiveName.trimmed()), from, to) == 0 ? 0 : ErrPathFileAccess)
+                         : RenameNoReplace(JoinPath(folder, from), JoinPath(folder, to));
         if (err != 0) {
             failures << RenameFailure { from, to, err };
             continue;

@@ -22,13 +22,16 @@ struct CatalogConfirm {
 // Shows the confirmation; false when cancelled. After OK with a destination, CopyDir holds it.
 using ConfirmFn = std::function<bool(const CatalogConfirm&)>;
 
-// Archive members are copied and deleted through the archiver; until it is in, these stay unset
-// and members are passed over.
+// Archive members are copied, deleted and renamed through the archiver; while these are unset,
+// members are passed over.
 struct CatalogArchiveHooks {
-    // Extracts a member into the work folder; 0 on success.
-    std::function<int(const QString& archivePath, const QString& member)> extract;
+    // Extracts a member into the work folder under a name of its own and hands back that path;
+    // 0 on success. The caller removes the copy.
+    std::function<int(const QString& archivePath, const QString& member, QString* extracted)> extract;
     // Deletes a member from its archive; 0 on success.
     std::function<int(const QString& archivePath, const QString& member)> remove;
+    // Renames a member inside its archive; 0 on success.
+    std::function<int(const QString& archivePath, const QString& member, const QString& newName)> rename;
 };
 
 struct CopyOutcome {
@@ -62,13 +65,15 @@ bool CatalogAllProcCommand(AppContext& app, CatalogSession& s, const QString& fo
     const CatalogArchiveHooks& hooks, const FileWriter& writer);
 
 // The renames made in place, applied when the window closes: every entry with a former name is
-// renamed from it to its name, never replacing a file. Returns the failures as
-// "former name -> name" with their error numbers; the others go on.
+// renamed from it to its name, never replacing a file (a member inside its archive, through
+// hooks.rename). Returns the failures as "former name -> name" with their error numbers; the
+// others go on.
 struct RenameFailure {
     QString from, to;
     int error = 0;
 };
-QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& folder);
+QList<RenameFailure> ApplyPendingRenames(
+    CatalogListState& cat, const QString& folder, const CatalogArchiveHooks& hooks = {});
 
 // After files changed while the list is still being examined: the entries carrying the delete
 // mark whose files are gone (and the marked archive members) leave the display order, losing

@@ -94,6 +94,7 @@ ThumbnailOptions ThumbnailOptions::From(const AppContext& app)
     o.saveBits = s.SaveBits;
     o.twipsX = TwipsPerPixelX();
     o.twipsY = TwipsPerPixelY();
+    o.extract = app.imaging.WorkExtract;
     return o;
 }
 
@@ -235,14 +236,59 @@ void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r
         writeCacheFile(o, file, r.PicturePath(), picture);
 }
 
-ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
+// The date and size of the file a thumbnail was made from (the size only when all went well).
+static void fileFacts(const QString& path, ThumbnailResult& result)
+{
+    struct stat st;
+    if (::stat(NativeName(path).constData(), &st) != 0)
+        return;
+    result.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    if (result.error == 0)
+        result.size = st.st_size;
+}
+
+// A member's thumbnail: its cache file while that is newer than the archive, else a full load
+// of a work copy that is removed afterwards.
+static ThumbnailResult memberThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
 {
     ThumbnailResult result;
-    if (!r.archiveName.isEmpty()) {
-        // Members are loaded once the archiver can extract them off the window's thread.
+    const QString archive = JoinPath(r.folder, r.archiveName);
+    if (r.skipCache == 0) {
+        const QString file = CatalogCacheFile(o, r);
+        const qint64 cacheTime = file.isEmpty() ? -1 : modifiedNs(file);
+        PictureInfo ci;
+        QImage img;
+        if (cacheTime >= 0 && cacheTime >= modifiedNs(archive) && GetFileInfo(file, &ci) == 0
+            && DecodePictureFile(file, ci, &img) == 0 && !img.isNull()) {
+            result.image = img;
+            result.fromCache = true;
+            return result;
+        }
+    }
+    QString copy;
+    if (!o.extract || o.extract(archive, r.name, &copy) != 0 || copy.isEmpty()) {
         result.error = imgerr::kUnavailable;
         return result;
     }
+    QImage img;
+    QSize full;
+    const int rc = LoadReducedPicture(
+        copy, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice);
+    if (rc != 0)
+        result.error = rc;
+    ScaleAndCacheThumbnail(o, r, full, img, result);
+    result.image = img;
+    if (r.wantFacts)
+        fileFacts(copy, result);
+    QFile::remove(copy);
+    return result;
+}
+
+ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r)
+{
+    ThumbnailResult result;
+    if (!r.archiveName.isEmpty())
+        return memberThumbnail(o, r);
     const QString path = r.PicturePath();
     const qint64 pictureTime = modifiedNs(path);
     bool fullLoad = false;

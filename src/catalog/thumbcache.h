@@ -20,6 +20,9 @@ struct ThumbnailOptions {
     int stampFactor = 20; // quality factor of cache files
     int saveBits = 2; // 0: 8, 1: 16, else 24 bits per pixel
     double twipsX = 15, twipsY = 15;
+    // Extracts an archive member into the work folder under a name of its own (see
+    // ImagingState::WorkExtract); while unset, members get no thumbnail.
+    std::function<int(const QString& archivePath, const QString& member, QString* extracted)> extract;
 
     static ThumbnailOptions From(const AppContext& app);
     int CacheBits() const { return saveBits == 0 ? 8 : saveBits == 1 ? 16 : 24; }

@@ -34,6 +34,7 @@ struct FileListState {
     bool FolderHasPictures = false;
     int PictureCount = 0;
     QString CurrentFolder;
+    QString CatalogArchive; // the archive whose pictures alone the catalog shows, else empty
 
     int FileCount() const { return int(FileList.size()); }
     int RowCount() const { return int(RowOrder.size()); }

@@ -115,12 +115,22 @@ LoadedPicture LoadPicture(const QString& givenPath, const LoadOptions& o)
     if (ExtensionPart(o.archiveName) == QLatin1String("lzh")) {
         const QString archive = JoinPath(DirectoryPart(path), o.archiveName);
         const QString member = FileNamePart(path);
-        if (!o.extract || o.extract(archive, member) != 0) {
+        QString extracted;
+        if (!o.extract || o.extract(archive, member, &extracted) != 0 || extracted.isEmpty()) {
             lp.error = imgerr::kUnavailable;
             return lp;
         }
-        path = JoinPath(o.workDir, member);
+        path = extracted;
     }
+    // The extracted copy is read whole below; it goes once the picture is in memory.
+    struct RemoveCopy {
+        QString path;
+        ~RemoveCopy()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } removeCopy { path != givenPath ? path : QString() };
     lp.path = path;
 
     // 2. What the file says of itself.

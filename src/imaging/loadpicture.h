@@ -23,9 +23,10 @@ enum class LoadNotice {
 struct LoadOptions {
     // The archive the picture is a member of ("x.lzh", beside the path's folder), else empty.
     QString archiveName;
-    // Extracts one archive member into workDir; non-zero on failure. Called on the loading
-    // thread. While unset, archive members are not loaded.
-    std::function<int(const QString& archivePath, const QString& member)> extract;
+    // Extracts one archive member into workDir under a name of its own, handing back its path;
+    // non-zero on failure. Called on the loading thread; the loader removes the copy once the
+    // picture is read. While unset, archive members are not loaded.
+    std::function<int(const QString& archivePath, const QString& member, QString* extracted)> extract;
     QString workDir;
     // The window can show icons.
     bool hasIconBox = true;

@@ -297,8 +297,8 @@ private slots:
                  (QStringList{ "a", "/x/my pics.lzh", "a\"b" }));
     }
 
-    // Members load through the work folder: each load under its own name, and the loader's
-    // present contract (the member's own file name in the work folder).
+    // Members load through the work folder, each load under a name of its own; lists name a
+    // member by its file name; what was extracted is removed inside the work folder only.
     void workExtract()
     {
         const QString src = D(QStringLiteral("wx/src"));
@@ -319,10 +319,47 @@ private slots:
         QVERIFY(first.endsWith(QLatin1String("a.jpg")));
         QCOMPARE(ReadAll(first), QByteArray("AAA"));
         QCOMPARE(ReadAll(second), QByteArray("AAA"));
-        QString none;
-        QVERIFY(lha::WorkExtract(work, arc, QStringLiteral("a.jpg"), &none) != 0);
-        QCOMPARE(lha::ExtractForDisplay(work, arc, QStringLiteral("a.jpg")), 0);
-        QCOMPARE(ReadAll(work + QStringLiteral("/a.jpg")), QByteArray("AAA"));
+        QString byName, none;
+        QCOMPARE(lha::WorkExtract(work, arc, QStringLiteral("a.jpg"), &byName), 0);
+        QCOMPARE(ReadAll(byName), QByteArray("AAA"));
+        QCOMPARE(lha::WorkExtract(work, arc, QStringLiteral("c.jpg"), &none), int(lha::ArcNoMember));
+        QVERIFY(none.isEmpty());
+        QVERIFY(lha::WorkExtract(work, D(QStringLiteral("wx/missing.lzh")), QStringLiteral("a.jpg"), &none) != 0);
+
+        // The whole archive into a folder of its own, two extractions apart.
+        QString folder1, folder2;
+        QList<lha::WorkFile> files;
+        QCOMPARE(lha::WorkExtractAll(work, arc, &folder1, &files), 0);
+        QCOMPARE(lha::WorkExtractAll(work, arc, &folder2, &files), 0);
+        QVERIFY(folder1 != folder2);
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files[0].member, QStringLiteral("pics/a.jpg"));
+        QCOMPARE(ReadAll(files[1].path), QByteArray("BBB"));
+
+        // Removal stays inside the work folder.
+        const QString outside = D(QStringLiteral("wx/keep.txt"));
+        test::WriteFile(outside, "keep");
+        lha::RemoveWorkFiles(work, outside);
+        lha::RemoveWorkFiles(work, work);
+        QVERIFY(QFileInfo::exists(outside));
+        QVERIFY(QFileInfo::exists(first));
+        for (const QString& p : { first, second, byName, folder1, folder2 }) {
+            lha::RemoveWorkFiles(work, p);
+            QVERIFY2(!QFileInfo::exists(p), qPrintable(p));
+        }
+        QVERIFY(QDir(work).isEmpty());
+
+        // Deleting and renaming a member by the name a list carries; the folder inside stays.
+        QCOMPARE(lha::RenameMember(arc, QStringLiteral("a.jpg"), QStringLiteral("z.jpg")), 0);
+        QCOMPARE(lha::PictureMembers(arc, isPic), (QStringList{ "pics/z.jpg", "b.png" }));
+        QVERIFY(lha::RenameMember(arc, QStringLiteral("b.png"), QStringLiteral("../b.png")) != 0);
+        QVERIFY(lha::RenameMember(arc, QStringLiteral("nothere.png"), QStringLiteral("x.png")) != 0);
+        QCOMPARE(lha::DeleteMember(arc, QStringLiteral("z.jpg")), 0);
+        QCOMPARE(lha::DeleteMember(arc, QStringLiteral("z.jpg")), int(lha::ArcNoMember));
+        QCOMPARE(lha::PictureMembers(arc, isPic), (QStringList{ "b.png" }));
+        QString out;
+        QCOMPARE(Run(QStringLiteral("l ") + arc, &out), 0);
+        QVERIFY(out.contains(QLatin1String("notes.txt")));
     }
 
     // Extraction never writes outside the destination.

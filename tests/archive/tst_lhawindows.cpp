@@ -3,6 +3,7 @@
 #include "archive/lharchive.h"
 #include "archive/ui/lhadlg.h"
 #include "archive/ui/lhaops.h"
+#include "archive/ui/lhasession.h"
 #include "archive/ui/lhaview.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace nubo;
@@ -118,6 +121,105 @@ private slots:
         QVERIFY(QFileInfo::exists(dest + "/x.jpg"));
         QCOMPARE(st.ArchiverCommand, QStringLiteral("x %1/one.lzh %2/").arg(src, dest));
         QCOMPARE(st.PickedFolder, dest + QLatin1Char('/'));
+    }
+
+    // The main window's "解凍(&E)" (the selected archives only) and "圧縮(&F)" (every selected
+    // row): the command lines they run, what the user is told, and the list rebuilt only when
+    // the result landed in the folder listed (compared without regard to case).
+    void mainWindowMenus_data()
+    {
+        QTest::addColumn<bool>("pack");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("chosen"); // below the temporary folder; empty: cancelled
+        QTest::addColumn<QString>("command"); // the last command line; %1 the listed folder, %2 the temporary folder
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("unpack here") << false << QStringList { "a.jpg", "one.lzh", "b.jpg", "TWO.LZH" } << "menu"
+                                     << "x %1/TWO.LZH %1/" << true;
+        QTest::newRow("unpack elsewhere") << false << QStringList { "one.lzh" } << "elsewhere"
+                                          << "x %1/one.lzh %2/elsewhere/" << false;
+        QTest::newRow("unpack nothing selected") << false << QStringList { "a.jpg" } << "" << "" << false;
+        QTest::newRow("unpack cancelled") << false << QStringList { "one.lzh" } << "" << "" << false;
+        QTest::newRow("pack here") << true << QStringList { "a.jpg", "one.lzh" } << "menu/new"
+                                   << "a %1/new.lzh %1/ one.lzh" << true;
+        QTest::newRow("pack elsewhere") << true << QStringList { "b.jpg" } << "elsewhere/pics.lzh"
+                                        << "a %2/elsewhere/pics.lzh %1/ b.jpg" << false;
+        QTest::newRow("pack cancelled") << true << QStringList { "b.jpg" } << "" << "" << false;
+    }
+    void mainWindowMenus()
+    {
+        QFETCH(bool, pack);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, chosen);
+        QFETCH(QString, command);
+        QFETCH(bool, rebuilt);
+        const QString folder = folderWith(QStringLiteral("menu"), { "a.jpg", "b.jpg" });
+        QDir().mkpath(tmp_.filePath(QStringLiteral("elsewhere")));
+        QString out;
+        for (const QString& arc : { QStringLiteral("one.lzh"), QStringLiteral("TWO.LZH") })
+            QCOMPARE(lha::Unlha(QStringList { "a", folder + "/" + arc, folder + "/", "a.jpg" }, &out), 0);
+        const bool any = !pack ? selected.filter(QRegularExpression("\\.(lzh|LZH)$")).size() > 0 : true;
+        ScriptedPrompter p;
+        const QString target = chosen.isEmpty() ? QString() : tmp_.filePath(chosen);
+        if (any) {
+            if (pack) {
+                p.ExpectSaveFile(chosen.isEmpty() ? std::nullopt : std::optional<QString>(target));
+                if (!chosen.isEmpty())
+                    p.ExpectMessage(QStringLiteral("圧縮処理が終了しました."), QStringLiteral("UNLHA32 圧縮"), Icon::Information);
+            } else {
+                p.ExpectPickFolder(chosen.isEmpty() ? std::nullopt : std::optional<QString>(target));
+                if (!chosen.isEmpty())
+                    p.ExpectMessage(QStringLiteral("解凍処理が終了しました."), QStringLiteral("UNLHA32 解凍"), Icon::Information);
+            }
+        }
+        auto app = makeApp(p);
+        int rebuilds = 0;
+        QWidget main;
+        ArchiveSession session(*app, &main,
+            { [&] { return folder; }, [] { return QString(); }, [&] { return selected; }, [&] { ++rebuilds; } });
+        if (pack)
+            session.Pack();
+        else
+            session.Unpack();
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(session.State().ArchiverCommand, command.isEmpty() ? QString() : command.arg(folder, tmp_.path()));
+        QCOMPARE(rebuilds, rebuilt ? 1 : 0);
+        if (!pack && !chosen.isEmpty())
+            QVERIFY(QFileInfo::exists(target + "/a.jpg"));
+        session.setParent(nullptr);
+    }
+
+    // F2: one utility at a time, showing the listed folder.
+    void f2OpensOneUtility()
+    {
+        const QString folder = folderWith(QStringLiteral("f2"), { "a.jpg", "b.lzh" });
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        QWidget main;
+        int rebuilds = 0;
+        ArchiveSession session(*app, &main,
+            { [&] { return folder; }, [] { return QString(); }, [] { return QStringList(); }, [&] { ++rebuilds; } });
+        session.State().ArchiveFolderChanged = true; // left from an earlier utility
+        session.OpenUtility();
+        QPointer<LhaDlg> first = session.Utility();
+        QVERIFY(first);
+        QCOMPARE(session.State().ArchiveSourceFolder, folder);
+        QVERIFY(session.State().LhaUtilityOpen);
+        QCOMPARE(first->findChild<QListWidget*>()->count(), 2);
+        session.OpenUtility();
+        QVERIFY(!first);
+        QVERIFY(session.Utility());
+        QCOMPARE(rebuilds, 0);
+        // The utility stays open: an archive it makes in the listed folder shows in the list.
+        p.ExpectSaveFile(folder + "/new.lzh")
+            .ExpectMessage(QStringLiteral("圧縮処理が終了しました."), QStringLiteral("UNLHA32 圧縮"), Icon::Information);
+        session.Utility()->SelectAll(true);
+        session.Utility()->Pack();
+        QCOMPARE(rebuilds, 1);
+        QStringList made = Members(folder + "/new.lzh");
+        made.sort();
+        QCOMPARE(made, (QStringList { "a.jpg", "b.lzh" }));
+        NUBO_VERIFY_SCRIPT(p);
+        session.setParent(nullptr);
     }
 
     // The utility's buttons follow the selection and the current entry's extension.

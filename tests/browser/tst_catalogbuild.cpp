@@ -1,3 +1,4 @@
+#include "archive/lharchive.h"
 #include "browser/catalogbuild.h"
 #include "browser/mainlist.h"
 #include "core/appcontext.h"
@@ -153,6 +154,85 @@ private Q_SLOTS:
         QCOMPARE(app->settings.select.SaveStamp, saveStampAfter);
         QCOMPARE(owner->Catalog().SaveStampKept, built);
         NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // Pictures inside archives become entries of their own: the archive's pictures (also in a
+    // folder inside it) and not its other files, a damaged archive gives none, the members share
+    // the archive's row for the selection refresh, and nothing stays in the work folder.
+    void archiveMembers()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        const QString src = test::Home() + "/arcsrc";
+        QImage img(12, 7, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QDir().mkpath(src + "/sub");
+        QVERIFY(img.save(src + "/x.bmp"));
+        QVERIFY(img.save(src + "/sub/y.png"));
+        test::WriteFile(src + "/note.txt", "text");
+        test::WriteFile(src + "/inner.lzh", "not opened");
+        QString err;
+        QVERIFY2(lha::Add(dir + "/e.lzh",
+                     { { src + "/x.bmp", "x.bmp" }, { src + "/note.txt", "note.txt" }, { src + "/sub/y.png", "sub/y.png" },
+                         { src + "/inner.lzh", "inner.lzh" } },
+                     lha::AddMode::Add, &err),
+            qPrintable(err));
+        test::WriteFile(dir + "/f.lzh", QByteArray(200, 'j')); // damaged
+        BuildFileListEntries(owner->State(), owner->Mask(), dir, false, 80, false, nullptr);
+        FileListState& l = owner->State();
+        QCOMPARE(l.RowCount(), 6); // a.bmp b.jpg c.txt d.bmp e.lzh f.lzh
+        select(*app, {});
+
+        app->settings.select.LHADisp = false;
+        QCOMPARE(BuildCatalogList(*app, *owner, nullptr), 3);
+
+        app->settings.select.LHADisp = true;
+        QCOMPARE(BuildCatalogList(*app, *owner, nullptr), 5);
+        QCOMPARE(shownNames(*app), (QStringList { "a.bmp", "b.jpg", "d.bmp", "x.bmp", "y.png" }));
+        const QList<CatalogEntry>& cat = owner->Catalog().CatalogList;
+        for (int i : { 3, 4 }) {
+            QCOMPARE(cat[i].archiveName, QStringLiteral("e.lzh"));
+            QCOMPARE(cat[i].extension, QStringLiteral("lzh"));
+            QCOMPARE(cat[i].position, 4);
+            QCOMPARE(cat[i].listRow, 4);
+            QCOMPARE(cat[i].width, 12);
+            QCOMPARE(cat[i].height, 7);
+            QVERIFY(cat[i].size > 0);
+            QVERIFY(!cat[i].dateText.isEmpty());
+        }
+        QCOMPARE(cat[3].size, QFileInfo(src + "/x.bmp").size());
+        QCOMPARE(l.EntryOfRow(4)->catalogPosition, 4);
+        QVERIFY(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+        // The catalog's own checking fill takes the archive's pictures in the archive's turn.
+        ResetCatalogChecking(l, owner->Catalog());
+        CatalogChecking checking;
+        QList<int> added;
+        while (!checking.ListExhausted)
+            added << CheckNextListRow(*app, l, owner->Catalog(), checking);
+        QCOMPARE(added, (QList<int> { 1, 1, 0, 1, 2, 0 }));
+        QCOMPARE(shownNames(*app), (QStringList { "a.bmp", "b.jpg", "d.bmp", "x.bmp", "y.png" }));
+
+        // Choosing the archive's row chooses its pictures, and only them.
+        select(*app, { 4 });
+        UpdateCatalogChoice(l, owner->Catalog());
+        QCOMPARE(shownNames(*app), (QStringList { "x.bmp", "y.png" }));
+
+        // A double-clicked archive: its pictures alone, and the next opening builds again.
+        app->settings.select.LHADisp = false;
+        select(*app, {});
+        const PrepareResult r = PrepareCatalog(*app, *owner, nullptr, 4);
+        QVERIFY(!r.cancelled);
+        QCOMPARE(shownNames(*app), (QStringList { "x.bmp", "y.png" }));
+        QVERIFY(!l.CatalogAllFiles);
+        // Built again after a change (the list sorted the other way meanwhile): the same archive.
+        SortMainList(l, 1, 2);
+        QCOMPARE(BuildCatalogList(*app, *owner, nullptr), 2);
+        QCOMPARE(shownNames(*app), (QStringList { "x.bmp", "y.png" }));
+        SortMainList(l, 1, 1);
+        app->ops.CancelMark = false;
+        QVERIFY(PrepareCatalog(*app, *owner, nullptr, 5).cancelled);
+        QVERIFY(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
 
     void vanishedFileReported()

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "archive/lharchive.h"
 #include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
 #include "browser/ui/opdialogs.h"
@@ -802,6 +803,126 @@ private Q_SLOTS:
         app->settings.htm.BrowserName = home + "/no-such-browser";
         p.ExpectMessage("指定ﾌﾞﾗｳｻﾞがありません");
         w->DoubleClickRow(3);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A double-clicked archive (row 3, d.lzh): its pictures one by one in the image window, or
+    // in the catalog; the keys step through them; an archive without pictures says so.
+    void archiveDoubleClick_data()
+    {
+        QTest::addColumn<int>("dbclick");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QList<int>>("keys"); // what each image window closes with
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("noEarlier"); // "no earlier picture" told once
+        QTest::newRow("image window") << 1 << true << QList<int> { 33, 33 } << QStringList { "x.bmp", "y.jpg" } << false;
+        QTest::newRow("back at the first") << 1 << true << QList<int> { 34, 33, 34, 33, 33 }
+                                           << QStringList { "x.bmp", "x.bmp", "y.jpg", "x.bmp", "y.jpg" } << true;
+        QTest::newRow("escape") << 1 << true << QList<int> { 27 } << QStringList { "x.bmp" } << false;
+        QTest::newRow("image window, no picture") << 1 << false << QList<int> {} << QStringList {} << false;
+        QTest::newRow("catalog") << 0 << true << QList<int> {} << QStringList { "x.bmp", "y.jpg" } << false;
+        QTest::newRow("catalog, no picture") << 0 << false << QList<int> {} << QStringList {} << false;
+    }
+    void archiveDoubleClick()
+    {
+        QFETCH(int, dbclick);
+        QFETCH(bool, pictures);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, noEarlier);
+        const QString src = home + "/arcsrc";
+        QDir(src).removeRecursively();
+        QDir().mkpath(src);
+        QImage img(16, 12, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(src + "/x.bmp"));
+        QVERIFY(img.save(src + "/y.jpg"));
+        test::WriteFile(src + "/n.txt", "text");
+        QList<lha::AddItem> items { { src + "/n.txt", "n.txt" } };
+        if (pictures)
+            items << lha::AddItem { src + "/x.bmp", "x.bmp" } << lha::AddItem { src + "/y.jpg", "sub/y.jpg" };
+        QString err;
+        QVERIFY2(lha::Add(dir + "/d.lzh", items, lha::AddMode::Add, &err), qPrintable(err));
+
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        app->settings.select.Dbclick = dbclick;
+        QCOMPARE(rows(*w).last(), QString(" d.lzh"));
+        if (!pictures)
+            p.ExpectMessage("画像データは含まれていません");
+        if (noEarlier)
+            p.ExpectMessage("これ以上前の画像はありません");
+        QStringList seen;
+        QString label;
+        int number = 0;
+        w->SetImageWindowOpener([&](const QString& path, const QString& l, int n, bool modal) {
+            seen << FileNamePart(path);
+            label = l;
+            number = n;
+            [&] { QVERIFY(modal && QFileInfo::exists(path)); }();
+            return keys.isEmpty() ? 27 : keys.takeFirst();
+        });
+        int catalogOpened = 0;
+        w->SetCatalogOpener([&](bool) {
+            ++catalogOpened;
+            return true;
+        });
+        w->DoubleClickRow(3);
+        if (dbclick == 1) {
+            QCOMPARE(seen, shown);
+            if (!shown.isEmpty()) {
+                QCOMPARE(label, JoinPath(app->browser.list.ListFolder, "d.lzh"));
+                QCOMPARE(number, 4);
+            }
+        } else {
+            QCOMPARE(catalogOpened, pictures ? 1 : 0);
+            QStringList names;
+            for (int k : app->browser.catalog.DisplayOrder)
+                names << app->browser.catalog.CatalogList[k].name;
+            if (pictures)
+                QCOMPARE(names, shown);
+        }
+        QCOMPARE(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // The view sequence over chosen rows shows an archive's pictures in their turn (LHADisp on);
+    // Escape among them ends the whole sequence.
+    void viewSequenceThroughArchive_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("through") << QList<int> { 33, 33, 33, 33 }
+                                 << QStringList { "a.bmp@1", "x.bmp@2+", "z.bmp@2+", "b.jpg@3" };
+        QTest::newRow("escape inside") << QList<int> { 33, 27 } << QStringList { "a.bmp@1", "x.bmp@2+" };
+    }
+    void viewSequenceThroughArchive()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, shown);
+        QImage img(16, 12, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(home + "/x.bmp"));
+        QString err;
+        QVERIFY2(lha::Add(dir + "/ab.lzh", { { home + "/x.bmp", "x.bmp" }, { home + "/x.bmp", "z.bmp" } },
+                     lha::AddMode::Add, &err),
+            qPrintable(err));
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        app->settings.select.LHADisp = true;
+        QStringList seen;
+        w->SetImageWindowOpener([&](const QString& path, const QString& label, int n, bool) {
+            seen << FileNamePart(path) + "@" + QString::number(n) + (label.isEmpty() ? "" : "+");
+            return keys.isEmpty() ? 27 : keys.takeFirst();
+        });
+        w->Rows().SelectRows({ 0, 1, 2 }, true); // a.bmp ab.lzh b.jpg
+        w->MenuItem("mnuFView")->trigger();
+        QCOMPARE(seen, shown);
         NUBO_VERIFY_SCRIPT(p);
     }
 

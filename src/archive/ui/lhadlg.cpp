@@ -234,6 +234,8 @@ void LhaDlg::Pack()
     if (UNLHA32Pack(app_, st_, this, names) == 0) {
         SetFolder(st_.PickedFolder);
         st_.ArchiveFolderChanged = true;
+        if (folderChanged)
+            folderChanged();
     }
     raise();
     activateWindow();
@@ -247,6 +249,8 @@ void LhaDlg::Unpack()
     if (UNLHA32Unpack(app_, st_, this, names) == 0) {
         SetFolder(st_.PickedFolder);
         st_.ArchiveFolderChanged = true;
+        if (folderChanged)
+            folderChanged();
     }
     raise();
     activateWindow();

@@ -25,6 +25,9 @@ public:
            std::function<QString()> currentRowName, QWidget* owner);
     ~LhaDlg() override;
 
+    // Called after a 圧縮 or 解凍 that succeeded (the utility stays open meanwhile).
+    std::function<void()> folderChanged;
+
     // Lists the main window's folder and opens its current row when it is an archive.
     void Open();
     void SetFolder(const QString& folder);

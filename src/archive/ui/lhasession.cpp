@@ -20,13 +20,20 @@ ArchiveSession::~ArchiveSession()
 
 void ArchiveSession::OpenUtility()
 {
+    st_.ArchiveFolderChanged = false;
     if (dlg_) {
         dlg_->close();
         delete dlg_;
     }
+    st_.ArchiveSourceFolder = w_.folder();
     dlg_ = new LhaDlg(app_, st_, w_.folder, w_.currentRow, main_);
+    // The utility is modeless: what it writes into the listed folder shows in the list at once.
+    dlg_->folderChanged = [this] { afterMenu(0); };
     dlg_->show();
     dlg_->Open();
+    // Opening may already have changed files (the current row's archive shown in the view).
+    if (st_.ArchiveFolderChanged && w_.rebuildList)
+        w_.rebuildList();
 }
 
 void ArchiveSession::afterMenu(int result)

@@ -164,6 +164,11 @@ private:
     void openWebPage(const QString& name);
     void viewCommand();
     void picViewDisplay();
+    // The catalog for one double-clicked archive's pictures.
+    void archiveCatalog(int row);
+    // Shows an archive's pictures one by one in the image window, modally; returns 27 when
+    // Escape ended the showing, else 0. False in *found when the archive holds no picture.
+    int showArchive(int row, bool* found);
     void customizeToolbar();
     void showPicture(int row);
     void openHelp(const QString& anchor);

@@ -76,7 +76,15 @@ void DrvView::DoubleClickRow(int row)
         view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString tail = e->name.right(4).toLower();
     if (tail == QLatin1String(".lzh")) {
-        // Archive members are shown once the archiver is in.
+        archiveMark_ = true;
+        if (app_.settings.select.Dbclick == 1) {
+            bool found = false;
+            (void)showArchive(row, &found);
+            if (!found)
+                app_.prompter.Message(QStringLiteral("画像データは含まれていません"));
+        } else {
+            archiveCatalog(row);
+        }
         archiveMark_ = false;
     } else if (tail == QLatin1String(".htm")) {
         openWebPage(e->name);
@@ -85,6 +93,56 @@ void DrvView::DoubleClickRow(int row)
     } else {
         showPicture(row);
     }
+}
+
+int DrvView::showArchive(int row, bool* found)
+{
+    *found = false;
+    const FileListEntry* e = rows_.State().EntryOfRow(row);
+    if (!e || !imageOpener_)
+        return 0;
+    const QString archive = JoinPath(rows_.State().ListFolder, e->name);
+    QString work;
+    const QList<ArchivePicture> pictures = LzhExractChk(app_.settings.env.WorkDir, archive, &work);
+    *found = !pictures.isEmpty();
+    QList<int> members;
+    for (int i = 0; i < pictures.size(); ++i)
+        members << i;
+    int last = 0;
+    // The archive's pictures are shown as pictures of the list, even with LHADisp off.
+    const bool lhaDisp = app_.settings.select.LHADisp;
+    app_.settings.select.LHADisp = true;
+    RunViewSequence(
+        members, [](int) { return true; },
+        [&](int i) {
+            app_.core.CurrentFileName = pictures[i].path;
+            last = imageOpener_(pictures[i].path, archive, row + 1, true);
+            return last;
+        },
+        app_.prompter);
+    app_.settings.select.LHADisp = lhaDisp;
+    RemoveArchiveWork(app_.settings.env.WorkDir, work);
+    return last == 27 ? 27 : 0;
+}
+
+void DrvView::archiveCatalog(int row)
+{
+    rows_.State().CurrentFolder = rows_.State().ListFolder;
+    if (!catalogOpener_)
+        return;
+    BusyCursor busy;
+    app_.ops.CancelMark = false;
+    const PrepareResult r = PrepareCatalog(app_, rows_, progress_, row);
+    if (!r.panel4.isEmpty())
+        panels_[4]->setText(r.panel4);
+    if (r.cancelled) {
+        app_.prompter.Message(QStringLiteral("画像データは含まれていません"));
+        return;
+    }
+    catalogOpener_(false);
+    // The catalog holds one archive, not the list: the next opening from the list builds again.
+    rows_.State().ListRebuilt = false;
+    rows_.State().SelectionChanged = true;
 }
 
 void DrvView::openWebPage(const QString& name)
@@ -120,11 +178,15 @@ void DrvView::viewCommand()
         rows,
         [&](int r) {
             const QString n = list.EntryOfRow(r)->name;
-            return ExtensionPart(n) != QLatin1String("lzh")
-                && IsPictureFile(JoinPath(list.ListFolder, n), app_.settings.select.LHADisp);
+            return IsPictureFile(JoinPath(list.ListFolder, n), app_.settings.select.LHADisp);
         },
         [&](int r) {
             const QString path = JoinPath(list.ListFolder, list.EntryOfRow(r)->name);
+            if (ExtensionPart(path) == QLatin1String("lzh")) {
+                // An archive's pictures in turn; Escape among them ends the whole sequence.
+                bool found = false;
+                return showArchive(r, &found);
+            }
             app_.core.CurrentFileName = path;
             return imageOpener_(path, QString(), r + 1, true);
         },
@@ -142,6 +204,7 @@ void DrvView::picViewDisplay()
         return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
+    rows_.State().CatalogArchive.clear(); // the whole list again
     if (app_.settings.select.NOCHKView) {
         // The catalog examines the rows itself while it fills its pages.
         ResetCatalogChecking(rows_.State(), rows_.Catalog());

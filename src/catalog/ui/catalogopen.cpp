@@ -14,10 +14,11 @@
 
 namespace nubo {
 
-void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QString& path, int entry)> openImage)
+void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QString& path, int entry)> openImage,
+    CatalogArchiveHooks archiveHooks)
 {
     auto window = std::make_shared<QPointer<PicView>>();
-    main.SetCatalogOpener([&app, &main, window, openImage](bool showOnly) {
+    main.SetCatalogOpener([&app, &main, window, openImage, archiveHooks](bool showOnly) {
         PicView* v = *window;
         if (showOnly) {
             if (!v)
@@ -35,6 +36,7 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
             v->setWindowIcon(main.windowIcon());
             *window = v;
             v->openImage = openImage;
+            v->archiveHooks = archiveHooks;
             FileListState& list = app.browser.list;
             v->showsMainFolder = [&list] {
                 return !list.ListRebuilt && list.ListFolder == list.CurrentFolder;

@@ -1,4 +1,6 @@
 #pragma once
+#include "catalog/catalogcommands.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,8 +12,9 @@ class DrvView;
 
 // Lets the main window open the catalog: one catalog window at a time, created on first use,
 // mirroring its selection into the main list.
-// openImage opens the image window on a cell's picture (modeless).
+// openImage opens the image window on a cell's picture (modeless); archiveHooks copy, delete and
+// rename archive members.
 void ConnectCatalog(AppContext& app, DrvView& main,
-    std::function<void(const QString& path, int entry)> openImage = {});
+    std::function<void(const QString& path, int entry)> openImage = {}, CatalogArchiveHooks archiveHooks = {});
 
 } // namespace nubo

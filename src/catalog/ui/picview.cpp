@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -200,6 +201,8 @@ PicView::~PicView()
     checking_.Cancel();
     queue_.Cancel();
     setBusy(false);
+    if (!memberCopy_.isEmpty())
+        QFile::remove(memberCopy_);
 }
 
 int PicView::px(double twips, bool horizontal) const
@@ -863,12 +866,12 @@ void PicView::afterTool()
 
 QString PicView::currentPicturePath() const
 {
-    const int pos = session_.CurrentEntry;
-    const CatalogListState& cat = app_.browser.catalog;
-    if (pos < 1 || pos > cat.DisplayOrder.size())
+    const int k = session_.CurrentEntry - 1; // CurrentEntry counts entries from 1, whatever the display order
+    const QList<CatalogEntry>& list = app_.browser.catalog.CatalogList;
+    if (k < 0 || k >= list.size())
         return QString();
-    const CatalogEntry& e = cat.CatalogList[cat.DisplayOrder[pos - 1]];
-    return JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name);
+    const CatalogEntry& e = list[k];
+    return e.archiveName.isEmpty() ? JoinPath(folder(), e.name) : QString(); // members have no file of their own
 }
 
 void PicView::resizeCurrent()
@@ -897,8 +900,8 @@ void PicView::slideShow()
     const CatalogListState& cat = app_.browser.catalog;
     auto picture = [&](int entry) {
         const CatalogEntry& e = cat.CatalogList[entry];
-        return SlidePicture { JoinPath(e.archiveName.isEmpty() ? folder() : app_.settings.env.WorkDir, e.name.trimmed()),
-            e.archiveName, e.selected != 0 };
+        // A member's path names the archive's folder: the loader extracts it from there.
+        return SlidePicture { JoinPath(folder(), e.name.trimmed()), e.archiveName, e.selected != 0 };
     };
     SlideSource source;
     for (int entry : cat.DisplayOrder)
@@ -967,8 +970,21 @@ void PicView::cellDoubleClicked(int cell, bool onCaption)
     BusyCursor busy;
     session_.CurrentEntry = session_.cells[cell - 1].entry + 1;
     session_.CurrentFileName = e->name;
-    const QString path = JoinPath(folder(), e->formerName.isEmpty() ? e->name : e->formerName);
-    if (!e->archiveName.isEmpty() || !QFileInfo::exists(path)) {
+    QString path = JoinPath(folder(), e->formerName.isEmpty() ? e->name : e->formerName);
+    if (!e->archiveName.isEmpty()) {
+        // A member is opened from a copy of its own in the work folder.
+        QString copy;
+        const QString archive = JoinPath(folder(), e->archiveName.trimmed());
+        const QString member = (e->formerName.isEmpty() ? e->name : e->formerName).trimmed();
+        if (!app_.imaging.WorkExtract || app_.imaging.WorkExtract(archive, member, &copy) != 0) {
+            app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
+            return;
+        }
+        if (!memberCopy_.isEmpty())
+            QFile::remove(memberCopy_);
+        memberCopy_ = path = copy;
+    }
+    if (!QFileInfo::exists(path)) {
         app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
         return;
     }
@@ -1011,7 +1027,11 @@ void PicView::copyToClipboard()
     int rc = 0;
     {
         BusyCursor busy;
-        LoadPictureToSurface(app_, s, JoinPath(folder(), session_.CurrentFileName), QString(), &rc);
+        // A member is loaded through its archive.
+        const QList<CatalogEntry>& list = app_.browser.catalog.CatalogList;
+        const int k = session_.CurrentEntry - 1; // CurrentEntry counts entries from 1
+        const QString archive = k >= 0 && k < list.size() ? list[k].archiveName : QString();
+        LoadPictureToSurface(app_, s, JoinPath(folder(), session_.CurrentFileName), archive, &rc);
     }
     if (s.HasBitmap())
         (void)s.CopyToClipboard(); // the clipboard reports nothing a user could act on
@@ -1060,7 +1080,7 @@ void PicView::RefreshAfterFileChange()
     CatalogListState& cat = app_.browser.catalog;
     // Renames made in place are applied first: the list is built again from the folder.
     if (session_.renamesPending) {
-        for (const RenameFailure& f : ApplyPendingRenames(cat, folder())) {
+        for (const RenameFailure& f : ApplyPendingRenames(cat, folder(), archiveHooks)) {
             QString title = QStringLiteral("picViewunload Err=") + QString::number(f.error);
             ShowErrorBox(app_.prompter, f.error, title, app_.ops.OperationCode);
         }
@@ -1217,7 +1237,7 @@ void PicView::closeEvent(QCloseEvent* e)
     queue_.WaitForIdle();
     commitEdit();
     if (session_.renamesPending) {
-        for (const RenameFailure& f : ApplyPendingRenames(app_.browser.catalog, folder())) {
+        for (const RenameFailure& f : ApplyPendingRenames(app_.browser.catalog, folder(), archiveHooks)) {
             // A failed rename is told; the others go on.
             QString title = QStringLiteral("picViewunload Err=") + QString::number(f.error);
             ShowErrorBox(app_.prompter, f.error, title, app_.ops.OperationCode);

@@ -100,6 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QString memberCopy_; // the work copy of the member last opened, removed with the next one
     struct Cell {
         QFrame* panel = nullptr;
         QLabel* image = nullptr;
