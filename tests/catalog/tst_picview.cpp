@@ -35,6 +35,7 @@ class TestPicView : public QObject {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->LoadSettings();
         app->settings.env.CacheDir = home + "/cache";
+        EnsureCacheFolder(home, app->settings.env); // made and marked as nubo's cache
         BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
         app->browser.list.CurrentFolder = app->browser.list.ListFolder;
         PrepareCatalog(*app, nullptr);

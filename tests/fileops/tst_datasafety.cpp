@@ -348,6 +348,7 @@ private Q_SLOTS:
         QCOMPARE(WriteConverted(surface, pic, target, params, QSize(), 24, true, false, &trashError), 0);
         QCOMPARE(trashError, 0);
         QVERIFY(readAll(target).startsWith("\xff\xd8"));
+        QCOMPARE(readBytes(NativeName(home + "/xdg/Trash/files") + "/\x95\xca.jpg"), QByteArray("older"));
         QCOMPARE(entries(dir).filter(".nubo").size(), 0);
     }
 
