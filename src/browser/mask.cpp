@@ -56,16 +56,17 @@ QString MaskFlagsText(const MaskFlags& flags)
     return parts.join(QLatin1Char(','));
 }
 
+static_assert(std::char_traits<char>::length(keys::Mask.text) == kMaskFlagCount);
+
 MaskSettings MaskIniFileGet(const IniStore& ini)
 {
     MaskSettings m;
     m.flags = MaskFlags(kMaskFlagCount + 1, 0);
-    const QString sec = QStringLiteral("PicView");
-    const QString v = ini.ReadIniString(sec, QStringLiteral("Mask"), QString(kMaskFlagCount, QLatin1Char('0')));
+    const QString v = ini.ReadText(keys::Mask);
     if (!v.isEmpty())
         ParseMaskFlags(v, m.flags, kMaskFlagCount);
-    m.useTyped = ini.ReadIniInt(sec, QStringLiteral("MaskChk2"), 0) != 0;
-    QString t = ini.ReadIniString(sec, QStringLiteral("Ftype"), QString());
+    m.useTyped = ini.ReadOn(keys::MaskChk2);
+    QString t = ini.ReadText(keys::Ftype);
     const qsizetype nul = t.indexOf(QChar(0));
     if (nul >= 0)
         t.truncate(nul);
@@ -75,11 +76,10 @@ MaskSettings MaskIniFileGet(const IniStore& ini)
 
 void MaskIniFileSave(IniStore& ini, const MaskSettings& m)
 {
-    const QString sec = QStringLiteral("PicView");
     ini.BeginBatch();
-    ini.WriteIniString(sec, QStringLiteral("Mask"), MaskFlagsText(m.flags));
-    ini.WriteIniString(sec, QStringLiteral("Maskchk2"), m.useTyped ? QStringLiteral("-1") : QStringLiteral("0"));
-    ini.WriteIniString(sec, QStringLiteral("Ftype"), m.typed);
+    ini.WriteText(keys::Mask, MaskFlagsText(m.flags));
+    ini.WriteOn(keys::MaskChk2, m.useTyped);
+    ini.WriteText(keys::Ftype, m.typed);
     ini.EndBatch();
 }
 

@@ -7,7 +7,6 @@
 namespace nubo {
 
 namespace {
-const QString kSection = QStringLiteral("SlideOption");
 int whole(double v) { return int(std::nearbyint(v)); }
 } // namespace
 
@@ -15,19 +14,18 @@ SlideShowOptions ReadSlideOptions(const IniStore& ini)
 {
     SlideShowOptions o;
     SlideOptions& b = o.base;
-    auto on = [&](const char* key, bool def) { return ini.ReadIniInt(kSection, QLatin1String(key), def) != 0; };
-    auto num = [&](const char* key, int def) { return ini.ReadIniLong(kSection, QLatin1String(key), def); };
-    b.Slidechk = on("Slidechk", false);
-    b.FlameChk1 = on("FlameChk1", false);
-    b.FlameChk2 = on("FlameChk2", false);
-    b.FlameChk3 = on("FlameChk3", true);
-    b.FlameSize = qBound(0, int(num("FlameSize", 1)), 3);
-    b.FlameTime = qBound(0, int(num("FlameTime", 3)), 60);
-    b.SlideSelect = qBound(0, int(num("SlideSelect", 2)), 2);
-    o.ScreenLeft = num("ScreenLeft", 1170);
-    o.ScreenTop = num("ScreenTop", 3495);
-    o.ScreenWidth = num("ScreenWidth", 5670);
-    o.ScreenHeight = num("ScreenHeight", 5085);
+    b.Slidechk = ini.ReadOn(keys::Slidechk);
+    b.FlameChk1 = ini.ReadOn(keys::FlameChk1);
+    b.FlameChk2 = ini.ReadOn(keys::FlameChk2);
+    b.FlameChk3 = ini.ReadOn(keys::FlameChk3);
+    b.FlameSize = qBound(0, int(ini.Read(keys::FlameSize)), 3);
+    b.FlameTime = qBound(0, int(ini.Read(keys::FlameTime)), 60);
+    b.SlideSelect = qBound(0, int(ini.Read(keys::SlideSelect)), 2);
+    // Without stored values the slideshow window keeps the geometry it was designed with.
+    o.ScreenLeft = int(ini.Read(keys::ScreenLeft, 1170));
+    o.ScreenTop = int(ini.Read(keys::ScreenTop, 3495));
+    o.ScreenWidth = int(ini.Read(keys::ScreenWidth, 5670));
+    o.ScreenHeight = int(ini.Read(keys::ScreenHeight, 5085));
     return o;
 }
 
@@ -35,26 +33,25 @@ bool WriteSlideOptions(IniStore& ini, const SlideShowOptions& o)
 {
     const SlideOptions& b = o.base;
     ini.BeginBatch();
-    auto put = [&](const char* key, int v) { ini.WriteIniString(kSection, QLatin1String(key), QString::number(v)); };
-    put("Slidechk", b.Slidechk);
-    put("FlameChk1", b.FlameChk1);
-    put("FlameChk2", b.FlameChk2);
-    put("FlameChk3", b.FlameChk3);
-    put("FlameSize", b.FlameSize);
-    put("FlameTime", b.FlameTime);
-    put("SlideSelect", b.SlideSelect);
-    put("ScreenWidth", o.ScreenWidth);
-    put("ScreenHeight", o.ScreenHeight);
+    ini.Write(keys::Slidechk, b.Slidechk);
+    ini.Write(keys::FlameChk1, b.FlameChk1);
+    ini.Write(keys::FlameChk2, b.FlameChk2);
+    ini.Write(keys::FlameChk3, b.FlameChk3);
+    ini.Write(keys::FlameSize, b.FlameSize);
+    ini.Write(keys::FlameTime, b.FlameTime);
+    ini.Write(keys::SlideSelect, b.SlideSelect);
+    ini.Write(keys::ScreenWidth, o.ScreenWidth);
+    ini.Write(keys::ScreenHeight, o.ScreenHeight);
     return ini.EndBatch();
 }
 
 bool WriteSlideArea(IniStore& ini, const QRect& t)
 {
     ini.BeginBatch();
-    ini.WriteIniString(kSection, QStringLiteral("ScreenLeft"), QString::number(t.left()));
-    ini.WriteIniString(kSection, QStringLiteral("ScreenTop"), QString::number(t.top()));
-    ini.WriteIniString(kSection, QStringLiteral("ScreenWidth"), QString::number(t.width()));
-    ini.WriteIniString(kSection, QStringLiteral("ScreenHeight"), QString::number(t.height()));
+    ini.Write(keys::ScreenLeft, t.left());
+    ini.Write(keys::ScreenTop, t.top());
+    ini.Write(keys::ScreenWidth, t.width());
+    ini.Write(keys::ScreenHeight, t.height());
     return ini.EndBatch();
 }
 

@@ -204,6 +204,26 @@ QString IniStore::ReadIniString(const QString& section, const QString& key, cons
     return v;
 }
 
+long long IniStore::Read(const SettingKey& k, long long def) const
+{
+    if (k.type == SettingKey::Type::Long)
+        return ReadIniLong(k.Section(), k.Key(), std::int32_t(def));
+    if (k.type == SettingKey::Type::Text)
+        return LeadingInteger(ReadIniString(k.Section(), k.Key(), QString::number(def)));
+    return ReadIniInt(k.Section(), k.Key(), int(def));
+}
+
+QString IniStore::ReadText(const SettingKey& k) const
+{
+    return ReadIniString(k.Section(), k.Key(), QString::fromUtf8(k.text));
+}
+
+bool IniStore::WriteOn(const SettingKey& k, bool on)
+{
+    const char* v = !on ? "0" : k.type == SettingKey::Type::Menu ? "-1" : "1";
+    return WriteIniString(k.Section(), k.Key(), QLatin1String(v));
+}
+
 bool IniStore::WriteIniString(const QString& section, const QString& key, const QString& value)
 {
     refresh();

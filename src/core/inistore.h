@@ -1,4 +1,6 @@
 #pragma once
+#include "core/settingkeys.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,17 @@ public:
     // Writes one value; false (and the file untouched) when it could not be written.
     bool WriteIniString(const QString& section, const QString& key, const QString& value);
     bool WriteIniInt(const QString& section, const QString& key, long long value);
+    // Through a declared key: its default unless another is given where the value is read.
+    long long Read(const SettingKey& k) const { return Read(k, k.def); }
+    long long Read(const SettingKey& k, long long def) const;
+    bool ReadOn(const SettingKey& k) const { return Read(k) != 0; }
+    QString ReadText(const SettingKey& k) const;
+    bool Has(const SettingKey& k) const { return HasKey(k.Section(), k.Key()); }
+    bool Write(const SettingKey& k, long long value) { return WriteIniInt(k.Section(), k.Key(), value); }
+    // On-off keys in their stored form ("-1" or "1" for on, "0" for off).
+    bool WriteOn(const SettingKey& k, bool on);
+    bool WriteText(const SettingKey& k, const QString& value) { return WriteIniString(k.Section(), k.Key(), value); }
+
     // Removes a key; true when the file was written.
     bool DeleteIniKey(const QString& section, const QString& key);
 

@@ -8,40 +8,74 @@
 namespace nubo {
 
 namespace {
-bool on(const IniStore& ini, const char* section, const char* key, bool def)
-{
-    return ini.ReadIniInt(QLatin1String(section), QLatin1String(key), def ? 1 : 0) != 0;
-}
-int num(const IniStore& ini, const char* section, const char* key, int def)
-{
-    return ini.ReadIniInt(QLatin1String(section), QLatin1String(key), def);
-}
-QString str(const IniStore& ini, const char* section, const char* key, const QString& def = QString())
-{
-    return ini.ReadIniString(QLatin1String(section), QLatin1String(key), def);
-}
-
 // Working folders default to a folder beside the program, made whether or not the key is set.
-QString workingFolder(const IniStore& ini, const char* key, const QString& programDir, const char* name)
+QString workingFolder(const IniStore& ini, const SettingKey& key, const QString& programDir, const char* name)
 {
     const QString def = JoinPath(programDir, QLatin1String(name));
     MakeFolderOneLevel(def);
-    QString v = str(ini, "PicEnv", key, def).trimmed();
+    QString v = ini.ReadIniString(key.Section(), key.Key(), def).trimmed();
     if (v.isEmpty())
         v = def;
     return WithoutTrailingSlash(v);
 }
+
+int num(const IniStore& ini, const SettingKey& k) { return int(ini.Read(k)); }
 } // namespace
+
+const QList<SelectOptionField>& SelectOptionFields()
+{
+    using S = SelectOptions;
+    static const QList<SelectOptionField> fields = {
+        { &keys::selRang, &S::selRang },
+        { &keys::ClearTime, &S::ClearTime },
+        { &keys::Dbclick, &S::Dbclick },
+        { &keys::Cache, nullptr, &S::Cache },
+        { &keys::FDelete, nullptr, &S::FDelete },
+        { &keys::CacheNoFind, nullptr, &S::CacheNoFind },
+        { &keys::SaveStamp, nullptr, &S::SaveStamp },
+        { &keys::StampFactor, &S::StampFactor },
+        { &keys::SerialDisp, nullptr, &S::SerialDisp },
+        { &keys::LHADisp, nullptr, &S::LHADisp },
+        { &keys::ErrMsg, nullptr, &S::ErrMsg },
+        { &keys::DirClick, nullptr, &S::DirClick },
+        { &keys::BMPExistNOCHK, nullptr, &S::BMPExistNOCHK },
+        { &keys::NOCHKView, nullptr, &S::NOCHKView },
+        { &keys::PageTimer, &S::PageTimer },
+        { &keys::SaveBits, &S::SaveBits },
+    };
+    return fields;
+}
+
+int OptionValue(const SelectOptions& o, const SelectOptionField& f)
+{
+    return f.check ? (o.*f.check ? 1 : 0) : o.*f.number;
+}
+
+void SetOptionValue(SelectOptions& o, const SelectOptionField& f, int value)
+{
+    if (f.check)
+        o.*f.check = value != 0;
+    else
+        o.*f.number = value;
+}
+
+SelectOptions ReadSelectOptions(const IniStore& ini)
+{
+    SelectOptions o;
+    for (const SelectOptionField& f : SelectOptionFields())
+        SetOptionValue(o, f, int(ini.Read(*f.key)));
+    return o;
+}
 
 void IniBrowserGet(const IniStore& ini, HtmEditSettings& h)
 {
-    h.HtmName = str(ini, "HtmEdit", "HtmName", QStringLiteral("1.htm"));
-    h.IndexDir = str(ini, "HtmEdit", "IndexDir", QStringLiteral("jpeg1"));
-    h.BrowserName = str(ini, "HtmEdit", "BrowserName");
-    h.fullpath = on(ini, "HtmEdit", "fullpath", false);
-    h.size = on(ini, "HtmEdit", "size", false);
-    h.PanelWidth = num(ini, "HtmEdit", "PanelWidth", 100);
-    h.Panelheight = num(ini, "HtmEdit", "Panelheight", 92);
+    h.HtmName = ini.ReadText(keys::HtmName);
+    h.IndexDir = ini.ReadText(keys::IndexDir);
+    h.BrowserName = ini.ReadText(keys::BrowserName);
+    h.fullpath = ini.ReadOn(keys::fullpath);
+    h.size = ini.ReadOn(keys::HtmSize);
+    h.PanelWidth = num(ini, keys::PanelWidth);
+    h.Panelheight = num(ini, keys::Panelheight);
 }
 
 QString EffectiveBrowser(const HtmEditSettings& h)
@@ -55,79 +89,63 @@ QString EffectiveBrowser(const HtmEditSettings& h)
 void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettings& s)
 {
     PicViewSettings& pv = s.picView;
-    pv.DrvViewLeft = ini.ReadIniLong(QStringLiteral("PicView"), QStringLiteral("DrvViewLeft"), 0);
-    pv.DrvViewTop = ini.ReadIniLong(QStringLiteral("PicView"), QStringLiteral("DrvViewTop"), 0);
-    pv.DrvViewWidth = ini.ReadIniLong(QStringLiteral("PicView"), QStringLiteral("DrvViewWidth"), 8355);
-    pv.DrvViewHeight = ini.ReadIniLong(QStringLiteral("PicView"), QStringLiteral("DrvViewHeight"), 5175);
-    pv.Windowstate1 = num(ini, "PicView", "Windowstate1", 0);
-    pv.DrvListID = num(ini, "PicView", "DrvListID", 0);
-    pv.PicCount = on(ini, "PicView", "PicCount", false);
-    pv.ToolBar = on(ini, "PicView", "ToolBar", true);
-    pv.EndDir = str(ini, "PicView", "EndDir");
-    pv.Mask = str(ini, "PicView", "Mask", QString(28, QLatin1Char('0')));
-    pv.MaskChk2 = on(ini, "PicView", "MaskChk2", false);
-    pv.Ftype = str(ini, "PicView", "Ftype");
-    pv.SheetIndex = num(ini, "PicView", "SheetIndex", 9);
+    pv.DrvViewLeft = std::int32_t(ini.Read(keys::DrvViewLeft));
+    pv.DrvViewTop = std::int32_t(ini.Read(keys::DrvViewTop));
+    pv.DrvViewWidth = std::int32_t(ini.Read(keys::DrvViewWidth));
+    pv.DrvViewHeight = std::int32_t(ini.Read(keys::DrvViewHeight));
+    pv.Windowstate1 = num(ini, keys::Windowstate1);
+    pv.DrvListID = num(ini, keys::DrvListID);
+    pv.PicCount = ini.ReadOn(keys::PicCount);
+    pv.ToolBar = ini.ReadOn(keys::ToolBar);
+    pv.EndDir = ini.ReadText(keys::EndDir);
+    pv.Mask = ini.ReadText(keys::Mask);
+    pv.MaskChk2 = ini.ReadOn(keys::MaskChk2);
+    pv.Ftype = ini.ReadText(keys::Ftype);
+    pv.SheetIndex = num(ini, keys::SheetIndex);
 
-    s.picView2.DispInterval = num(ini, "PicView2", "DispInterval", 3);
-    s.picView2.Timer = on(ini, "PicView2", "Timer", false);
+    s.picView2.DispInterval = num(ini, keys::DispInterval);
+    s.picView2.Timer = ini.ReadOn(keys::Timer);
 
     PicEnvSettings& e = s.env;
-    e.iniDir = str(ini, "PicEnv", "iniDir");
-    e.CopyDir = str(ini, "PicEnv", "CopyDir");
-    e.CacheDir = workingFolder(ini, "CacheDir", programDir, "cache");
-    e.AlbumDir = workingFolder(ini, "AlbumDir", programDir, "album");
-    e.WorkDir = workingFolder(ini, "WorkDir", programDir, "temp");
-    e.iniDirChk = on(ini, "PicEnv", "iniDirChk", true);
-    e.iniDirChk2 = on(ini, "PicEnv", "iniDirChk2", true);
-    e.cacheChk = on(ini, "PicEnv", "cacheChk", false);
-    e.CacheSize = num(ini, "PicEnv", "CacheSize", 1000);
+    e.iniDir = ini.ReadText(keys::iniDir);
+    e.CopyDir = ini.ReadText(keys::CopyDir);
+    e.CacheDir = workingFolder(ini, keys::CacheDir, programDir, "cache");
+    e.AlbumDir = workingFolder(ini, keys::AlbumDir, programDir, "album");
+    e.WorkDir = workingFolder(ini, keys::WorkDir, programDir, "temp");
+    e.iniDirChk = ini.ReadOn(keys::iniDirChk);
+    e.iniDirChk2 = ini.ReadOn(keys::iniDirChk2);
+    e.cacheChk = ini.ReadOn(keys::cacheChk);
+    e.CacheSize = num(ini, keys::CacheSize);
 
     SlideOptions& sl = s.slide;
-    sl.Slidechk = on(ini, "SlideOption", "Slidechk", false);
-    sl.FlameChk1 = on(ini, "SlideOption", "FlameChk1", false);
-    sl.FlameChk2 = on(ini, "SlideOption", "FlameChk2", false);
-    sl.FlameChk3 = on(ini, "SlideOption", "FlameChk3", true);
-    sl.FlameSize = num(ini, "SlideOption", "FlameSize", 1);
-    sl.FlameTime = num(ini, "SlideOption", "FlameTime", 3);
-    sl.SlideSelect = num(ini, "SlideOption", "SlideSelect", 2);
+    sl.Slidechk = ini.ReadOn(keys::Slidechk);
+    sl.FlameChk1 = ini.ReadOn(keys::FlameChk1);
+    sl.FlameChk2 = ini.ReadOn(keys::FlameChk2);
+    sl.FlameChk3 = ini.ReadOn(keys::FlameChk3);
+    sl.FlameSize = num(ini, keys::FlameSize);
+    sl.FlameTime = num(ini, keys::FlameTime);
+    sl.SlideSelect = num(ini, keys::SlideSelect);
 
-    SelectOptions& so = s.select;
-    so.selRang = num(ini, "SelectOption", "selRang", 0);
-    so.ClearTime = num(ini, "SelectOption", "ClearTime", 2);
-    so.Dbclick = num(ini, "SelectOption", "Dbclick", 0);
-    so.Cache = on(ini, "SelectOption", "Cache", true);
-    so.FDelete = on(ini, "SelectOption", "FDelete", false);
-    so.CacheNoFind = on(ini, "SelectOption", "CacheNoFind", false);
-    so.SaveStamp = on(ini, "SelectOption", "SaveStamp", false);
-    so.StampFactor = num(ini, "SelectOption", "StampFactor", 20);
-    so.SerialDisp = on(ini, "SelectOption", "SerialDisp", false);
-    so.LHADisp = on(ini, "SelectOption", "LHADisp", false);
-    so.ErrMsg = on(ini, "SelectOption", "ErrMsg", true);
-    so.DirClick = on(ini, "SelectOption", "DirClick", false);
-    so.BMPExistNOCHK = on(ini, "SelectOption", "BMPExistNOCHK", false);
-    so.NOCHKView = on(ini, "SelectOption", "NOCHKView", false);
-    so.PageTimer = num(ini, "SelectOption", "PageTimer", 1);
-    so.SaveBits = num(ini, "SelectOption", "SaveBits", 2);
+    s.select = ReadSelectOptions(ini);
 
-    s.printDlg.PrtLeft = num(ini, "printDlg", "PrtLeft", 0);
-    s.printDlg.PrtTop = num(ini, "printDlg", "PrtTop", 0);
+    s.printDlg.PrtLeft = num(ini, keys::PrtLeft);
+    s.printDlg.PrtTop = num(ini, keys::PrtTop);
     IniBrowserGet(ini, s.htm);
 
     PrintOptions& po = s.print;
-    po.FileNamePaste = on(ini, "PrintOption", "FileNamePaste", false);
-    po.PasteBMPSizeWidth = num(ini, "PrintOption", "PasteBMPSizeWidth", 140);
-    po.PasteBMPSizeHeight = num(ini, "PrintOption", "PasteBMPSizeHeight", 140);
-    po.PrintScale = num(ini, "PrintOption", "PrintScale", 0);
-    po.BMPIntervalX = num(ini, "PrintOption", "BMPIntervalX", 4);
-    po.BMPIntervalY = num(ini, "PrintOption", "BMPIntervalY", 4);
-    po.PrintStartX = num(ini, "PrintOption", "PrintStartX", 10);
-    po.PrintStartY = num(ini, "PrintOption", "PrintStartY", 10);
-    po.PrintFontName = str(ini, "PrintOption", "PrintFontName", QStringLiteral("ＭＳ ゴシック"));
-    po.PrintFontSize = num(ini, "PrintOption", "PrintFontSize", 900) / 100.0;
-    po.PrintForeColor = static_cast<std::uint32_t>(IniStore::LeadingInteger(str(ini, "PrintOption", "PrintForeColor", QStringLiteral("0"))));
-    po.PrintFontBold = on(ini, "PrintOption", "PrintFontBold", false);
-    po.PrintFontItalic = on(ini, "PrintOption", "PrintFontItalic", false);
+    po.FileNamePaste = ini.ReadOn(keys::FileNamePaste);
+    po.PasteBMPSizeWidth = num(ini, keys::PasteBMPSizeWidth);
+    po.PasteBMPSizeHeight = num(ini, keys::PasteBMPSizeHeight);
+    po.PrintScale = num(ini, keys::PrintScale);
+    po.BMPIntervalX = num(ini, keys::BMPIntervalX);
+    po.BMPIntervalY = num(ini, keys::BMPIntervalY);
+    po.PrintStartX = num(ini, keys::PrintStartX);
+    po.PrintStartY = num(ini, keys::PrintStartY);
+    po.PrintFontName = ini.ReadText(keys::PrintFontName);
+    po.PrintFontSize = num(ini, keys::PrintFontSize) / 100.0;
+    po.PrintForeColor = static_cast<std::uint32_t>(IniStore::LeadingInteger(ini.ReadText(keys::PrintForeColor)));
+    po.PrintFontBold = ini.ReadOn(keys::PrintFontBold);
+    po.PrintFontItalic = ini.ReadOn(keys::PrintFontItalic);
 }
 
 } // namespace nubo

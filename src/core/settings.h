@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -6,6 +7,7 @@
 namespace nubo {
 
 class IniStore;
+struct SettingKey;
 
 // The keys the main loader reads, grouped by section and named by their keys.
 struct PicViewSettings {
@@ -101,6 +103,19 @@ struct MainSettings {
     HtmEditSettings htm;
     PrintOptions print;
 };
+
+// One [SelectOption] setting and the field it fills (number or check).
+struct SelectOptionField {
+    const SettingKey* key;
+    int SelectOptions::*number = nullptr;
+    bool SelectOptions::*check = nullptr;
+};
+// Every [SelectOption] key, in the order the catalog options dialog writes them.
+const QList<SelectOptionField>& SelectOptionFields();
+int OptionValue(const SelectOptions& o, const SelectOptionField& f);
+void SetOptionValue(SelectOptions& o, const SelectOptionField& f, int value);
+// The options as the settings file holds them (defaults for missing keys).
+SelectOptions ReadSelectOptions(const IniStore& ini);
 
 // Reads every key the loader owns, in section order, with its default. The cache, album and
 // work folders beside the program are made here (one level, errors ignored).

@@ -20,7 +20,6 @@
 namespace nubo {
 
 namespace {
-const QString kPicEnv = QStringLiteral("PicEnv");
 
 QString diskFullMessage()
 {
@@ -389,10 +388,10 @@ bool ClearCache(AppContext& app, const QString& folder, int mode, const QStringL
 
 QStringList ReadDestinationHistory(const IniStore& ini)
 {
-    const int n = qBound(0, int(ini.ReadIniInt(kPicEnv, QStringLiteral("DirListCnt"), 0)), kDestinationHistoryMax);
+    const int n = qBound(0, int(ini.Read(keys::DirListCnt)), kDestinationHistoryMax);
     QStringList out;
     for (int i = 0; i < n; ++i) {
-        const QString v = ini.ReadIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), QString());
+        const QString v = ini.ReadIniString(keys::DirName.Section(), keys::DirName.Numbered(i), QString());
         if (!v.trimmed().isEmpty())
             out << v;
     }
@@ -418,14 +417,14 @@ QStringList PushDestination(QStringList history, const QString& folder)
 void WriteDestinationHistory(IniStore& ini, const QString& copyDir, const QStringList& history)
 {
     ini.BeginBatch();
-    ini.WriteIniString(kPicEnv, QStringLiteral("CopyDir"), copyDir);
+    ini.WriteText(keys::CopyDir, copyDir);
     QStringList kept;
     for (const QString& h : history)
         if (!h.trimmed().isEmpty() && kept.size() < kDestinationHistoryMax)
             kept << h;
-    ini.WriteIniInt(kPicEnv, QStringLiteral("DirListCnt"), kept.size());
+    ini.Write(keys::DirListCnt, kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i)
-        ini.WriteIniString(kPicEnv, QStringLiteral("DirName") + QString::number(i), kept[i]);
+        ini.WriteIniString(keys::DirName.Section(), keys::DirName.Numbered(i), kept[i]);
     ini.EndBatch();
 }
 

@@ -8,70 +8,61 @@
 namespace nubo {
 
 namespace {
-const QString kSection = QStringLiteral("PicView2");
-
-std::optional<std::int32_t> Opt(const IniStore& ini, const char* key)
+std::optional<std::int32_t> Opt(const IniStore& ini, const SettingKey& k)
 {
-    if (!ini.HasKey(kSection, QLatin1String(key)))
+    if (!ini.Has(k))
         return std::nullopt;
-    return ini.ReadIniLong(kSection, QLatin1String(key), 0);
-}
-
-bool Flag(const IniStore& ini, const char* key, bool def)
-{
-    return ini.ReadIniInt(kSection, QLatin1String(key), def ? -1 : 0) != 0;
+    return std::int32_t(ini.Read(k));
 }
 } // namespace
 
 ImageViewSettings ImageViewSettings::Read(const IniStore& ini)
 {
     ImageViewSettings s;
-    s.FrmPic2Left = ini.ReadIniLong(kSection, QStringLiteral("FrmPic2Left"), -1);
-    s.FrmPic2Top = ini.ReadIniLong(kSection, QStringLiteral("FrmPic2Top"), -1);
-    s.FrmPic2Width = Opt(ini, "FrmPic2Width");
-    s.FrmPic2Height = Opt(ini, "FrmPic2Height");
-    s.BitmapLeft = Opt(ini, "BitmapLeft");
-    s.BitMapTop = Opt(ini, "BitMapTop");
-    s.BitMapWidth = Opt(ini, "BitmapWidth");
-    s.BitMapHeight = Opt(ini, "BitMapHeight");
-    s.FormCenter = Flag(ini, "FormCenter", true);
-    s.BitMapCenter = Flag(ini, "BitMapCenter", true);
-    s.FormFit = Flag(ini, "FormFit", true);
-    s.FormFit2 = Flag(ini, "FormFit2", false);
-    s.Aspect = Flag(ini, "Aspect", true);
-    s.VFix = Flag(ini, "VFix", false);
-    s.WindowState3 = std::clamp<int>(ini.ReadIniInt(kSection, QStringLiteral("WindowState3"), 0), 0, 2);
-    s.FrmZoomLeft = Opt(ini, "FrmZoomLeft");
-    s.FrmZoomTop = Opt(ini, "FrmZoomTop");
+    s.FrmPic2Left = std::int32_t(ini.Read(keys::FrmPic2Left));
+    s.FrmPic2Top = std::int32_t(ini.Read(keys::FrmPic2Top));
+    s.FrmPic2Width = Opt(ini, keys::FrmPic2Width);
+    s.FrmPic2Height = Opt(ini, keys::FrmPic2Height);
+    s.BitmapLeft = Opt(ini, keys::BitmapLeft);
+    s.BitMapTop = Opt(ini, keys::BitMapTop);
+    s.BitMapWidth = Opt(ini, keys::BitMapWidth);
+    s.BitMapHeight = Opt(ini, keys::BitMapHeight);
+    s.FormCenter = ini.ReadOn(keys::FormCenter);
+    s.BitMapCenter = ini.ReadOn(keys::BitMapCenter);
+    s.FormFit = ini.ReadOn(keys::FormFit);
+    s.FormFit2 = ini.ReadOn(keys::FormFit2);
+    s.Aspect = ini.ReadOn(keys::Aspect);
+    s.VFix = ini.ReadOn(keys::VFix);
+    s.WindowState3 = std::clamp<int>(int(ini.Read(keys::WindowState3)), 0, 2);
+    s.FrmZoomLeft = Opt(ini, keys::FrmZoomLeft);
+    s.FrmZoomTop = Opt(ini, keys::FrmZoomTop);
     return s;
 }
 
 bool ImageViewSettings::WriteOnClose(IniStore& ini) const
 {
     ini.BeginBatch();
-    auto num = [&](const char* key, long long v) { ini.WriteIniInt(kSection, QLatin1String(key), v); };
-    auto opt = [&](const char* key, const std::optional<std::int32_t>& v) {
+    auto opt = [&](const SettingKey& k, const std::optional<std::int32_t>& v) {
         if (v)
-            num(key, *v);
+            ini.Write(k, *v);
     };
-    auto flag = [&](const char* key, bool v) { ini.WriteIniString(kSection, QLatin1String(key), MenuFlag(v)); };
-    num("FrmPic2Left", FrmPic2Left);
-    num("FrmPic2Top", FrmPic2Top);
+    ini.Write(keys::FrmPic2Left, FrmPic2Left);
+    ini.Write(keys::FrmPic2Top, FrmPic2Top);
     if (!Aspect) {
-        opt("FrmPic2Width", FrmPic2Width);
-        opt("FrmPic2Height", FrmPic2Height);
+        opt(keys::FrmPic2Width, FrmPic2Width);
+        opt(keys::FrmPic2Height, FrmPic2Height);
     }
-    opt("BitmapLeft", BitmapLeft);
-    opt("BitMapTop", BitMapTop);
-    opt("BitMapWidth", BitMapWidth);
-    opt("BitMapHeight", BitMapHeight);
-    flag("BitMapCenter", BitMapCenter);
-    flag("FormCenter", FormCenter);
-    flag("FormFit", FormFit);
-    flag("FormFit2", FormFit2);
-    flag("Aspect", Aspect);
-    num("Windowstate3", WindowState3);
-    flag("VFix", VFix);
+    opt(keys::BitmapLeft, BitmapLeft);
+    opt(keys::BitMapTop, BitMapTop);
+    opt(keys::BitMapWidth, BitMapWidth);
+    opt(keys::BitMapHeight, BitMapHeight);
+    ini.WriteOn(keys::BitMapCenter, BitMapCenter);
+    ini.WriteOn(keys::FormCenter, FormCenter);
+    ini.WriteOn(keys::FormFit, FormFit);
+    ini.WriteOn(keys::FormFit2, FormFit2);
+    ini.WriteOn(keys::Aspect, Aspect);
+    ini.Write(keys::WindowState3, WindowState3);
+    ini.WriteOn(keys::VFix, VFix);
     return ini.EndBatch();
 }
 
@@ -79,9 +70,9 @@ bool ImageViewSettings::WriteWindowSize(IniStore& ini) const
 {
     ini.BeginBatch();
     if (FrmPic2Width)
-        ini.WriteIniInt(kSection, QStringLiteral("FrmPic2Width"), *FrmPic2Width);
+        ini.Write(keys::FrmPic2Width, *FrmPic2Width);
     if (FrmPic2Height)
-        ini.WriteIniInt(kSection, QStringLiteral("FrmPic2Height"), *FrmPic2Height);
+        ini.Write(keys::FrmPic2Height, *FrmPic2Height);
     return ini.EndBatch();
 }
 
@@ -89,20 +80,19 @@ bool ImageViewSettings::WriteZoomPosition(IniStore& ini) const
 {
     ini.BeginBatch();
     if (FrmZoomLeft)
-        ini.WriteIniInt(kSection, QStringLiteral("FrmZoomLeft"), *FrmZoomLeft);
+        ini.Write(keys::FrmZoomLeft, *FrmZoomLeft);
     if (FrmZoomTop)
-        ini.WriteIniInt(kSection, QStringLiteral("FrmZoomTop"), *FrmZoomTop);
+        ini.Write(keys::FrmZoomTop, *FrmZoomTop);
     return ini.EndBatch();
 }
 
 bool WriteDisplayInterval(IniStore& ini, int seconds, bool timer)
 {
     ini.BeginBatch();
-    ini.WriteIniInt(kSection, QStringLiteral("Dispinterval"), seconds);
-    ini.WriteIniInt(kSection, QStringLiteral("Timer"), timer ? 1 : 0);
+    ini.Write(keys::DispInterval, seconds);
+    ini.Write(keys::Timer, timer ? 1 : 0);
     return ini.EndBatch();
 }
-
 int TimerIntervalMs(int seconds)
 {
     if (seconds <= 0)

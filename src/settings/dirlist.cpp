@@ -12,10 +12,6 @@
 
 namespace nubo {
 
-namespace {
-const QString kPicView = QStringLiteral("PicView");
-}
-
 QString AliasEntry(const QString& name, const QString& folder)
 {
     return name.left(kAliasNameWidth).leftJustified(kAliasNameWidth, QLatin1Char(' ')) + QLatin1Char('\t')
@@ -176,10 +172,10 @@ void PushRecentFolder(QStringList& recent, const QString& folder)
 
 QStringList ReadRecentFolders(const IniStore& ini)
 {
-    const int n = qBound(0, int(ini.ReadIniInt(kPicView, QStringLiteral("RegDirCnt"), 0)), kMaxRecentFolders);
+    const int n = qBound(0, int(ini.Read(keys::RegDirCnt)), kMaxRecentFolders);
     QStringList out;
     for (int i = 0; i < n; ++i) {
-        QString v = ini.ReadIniString(kPicView, QStringLiteral("RedDir%1").arg(i, 2, 10, QLatin1Char('0')), QString());
+        QString v = ini.ReadIniString(keys::RedDir.Section(), keys::RedDir.Numbered(i, 2), QString());
         const qsizetype nul = v.indexOf(QChar(0));
         if (nul >= 0)
             v.truncate(nul);
@@ -192,9 +188,9 @@ QStringList ReadRecentFolders(const IniStore& ini)
 void WriteRecentFolders(IniStore& ini, const QStringList& recent)
 {
     ini.BeginBatch();
-    ini.WriteIniInt(kPicView, QStringLiteral("RegDirCnt"), recent.size());
+    ini.Write(keys::RegDirCnt, recent.size());
     for (qsizetype i = 0; i < recent.size(); ++i)
-        ini.WriteIniString(kPicView, QStringLiteral("RedDir%1").arg(i, 2, 10, QLatin1Char('0')), recent[i].trimmed());
+        ini.WriteIniString(keys::RedDir.Section(), keys::RedDir.Numbered(i, 2), recent[i].trimmed());
     ini.EndBatch();
 }
 

@@ -481,12 +481,12 @@ private Q_SLOTS:
     {
         ScriptedPrompter p;
         auto app = makeApp(p);
-        const SelectOptions table = ReadCatalogOptions(app->ini);
-        for (const CatalogOptionKey& k : CatalogOptionKeys()) {
-            QCOMPARE(OptionValue(app->settings.select, k), k.defaultValue);
-            QCOMPARE(OptionValue(table, k), k.defaultValue);
+        const SelectOptions table = ReadSelectOptions(app->ini);
+        for (const SelectOptionField& k : SelectOptionFields()) {
+            QCOMPARE(OptionValue(app->settings.select, k), int(k.key->def));
+            QCOMPARE(OptionValue(table, k), int(k.key->def));
         }
-        QCOMPARE(CatalogOptionKeys().size(), 16);
+        QCOMPARE(SelectOptionFields().size(), 16);
     }
 
     void optionsWrite()
@@ -499,11 +499,11 @@ private Q_SLOTS:
         SelectOptions edited = app->settings.select;
         QVERIFY(ApplyCatalogOptions(*app, edited)); // OK without changes
         QStringList keys;
-        for (const CatalogOptionKey& k : CatalogOptionKeys()) {
-            QVERIFY2(app->ini.HasKey("SelectOption", k.key), k.key);
-            QCOMPARE(int(app->ini.ReadIniInt("SelectOption", k.key, -5)), OptionValue(edited, k));
+        for (const SelectOptionField& k : SelectOptionFields()) {
+            QVERIFY2(app->ini.Has(*k.key), k.key->key);
+            QCOMPARE(int(app->ini.ReadIniInt("SelectOption", k.key->Key(), -5)), OptionValue(edited, k));
         }
-        QCOMPARE(ReadCatalogOptions(app->ini).FDelete, true);
+        QCOMPARE(ReadSelectOptions(app->ini).FDelete, true);
         QVERIFY(!app->browser.list.SelectionChanged);
         edited.ErrMsg = true;
         edited.LHADisp = true;

@@ -81,6 +81,32 @@ private Q_SLOTS:
         QCOMPARE(text.count(QStringLiteral("=17")), 0);
     }
 
+    // On-off keys keep the form each writer has always stored, and the loader reads them back.
+    void onOffStoredForm_data()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("menu item") << true << "ToolBar=-1";
+        QTest::newRow("check box") << false << "iniDirChk=1";
+    }
+    void onOffStoredForm()
+    {
+        QFETCH(bool, menu);
+        QFETCH(QString, line);
+        const SettingKey& k = menu ? keys::ToolBar : keys::iniDirChk;
+        IniStore ini(iniPath);
+        QVERIFY(ini.WriteOn(k, false));
+        MainSettings s;
+        LoadMainSettings(ini, test::Home(), s);
+        QCOMPARE(menu ? s.picView.ToolBar : s.env.iniDirChk, false);
+        QVERIFY(ini.WriteOn(k, true));
+        QString text;
+        QVERIFY(ReadTextFile(iniPath, &text));
+        QVERIFY2(text.contains(line), qPrintable(text));
+        LoadMainSettings(ini, test::Home(), s);
+        QCOMPARE(menu ? s.picView.ToolBar : s.env.iniDirChk, true);
+    }
+
     void stringsCutAt255()
     {
         IniStore ini(iniPath);

@@ -375,7 +375,7 @@ void DrvView::Load()
     act(MainAction::VToolBar)->setChecked(app_.settings.picView.ToolBar);
     toolbar_->setVisible(app_.settings.picView.ToolBar);
     applyGeometry();
-    if (const int tree = app_.ini.ReadIniInt(QStringLiteral("NuboLayout"), QStringLiteral("TreeWidth"), 0); tree > 0)
+    if (const int tree = int(app_.ini.Read(keys::TreeWidth)); tree > 0)
         treeWidthPx_ = pxX(tree);
     resizeMark_ = false;
     TraceMessage(app_, QStringLiteral("メイン画面をロードを続けます"));
@@ -652,25 +652,23 @@ int DrvView::StoredWindowState() const
 void DrvView::saveSettings()
 {
     IniStore& ini = app_.ini;
-    const QString sec = QStringLiteral("PicView");
     ini.BeginBatch();
     const int state = StoredWindowState();
     if (state == 0) {
         const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
         const QRect g = geometry();
-        ini.WriteIniInt(sec, QStringLiteral("DrvViewLeft"), RoundEven(pos().x() * tx));
-        ini.WriteIniInt(sec, QStringLiteral("DrvViewTop"), RoundEven(pos().y() * ty));
-        ini.WriteIniInt(sec, QStringLiteral("DrvViewWidth"), RoundEven(g.width() * tx));
-        ini.WriteIniInt(sec, QStringLiteral("DrvViewHeight"), RoundEven(g.height() * ty) + heightCorrection_);
+        ini.Write(keys::DrvViewLeft, RoundEven(pos().x() * tx));
+        ini.Write(keys::DrvViewTop, RoundEven(pos().y() * ty));
+        ini.Write(keys::DrvViewWidth, RoundEven(g.width() * tx));
+        ini.Write(keys::DrvViewHeight, RoundEven(g.height() * ty) + heightCorrection_);
     }
-    ini.WriteIniInt(sec, QStringLiteral("DrvListID"), app_.settings.picView.DrvListID);
+    ini.Write(keys::DrvListID, app_.settings.picView.DrvListID);
     if (treeWidthPx_ > 0)
-        ini.WriteIniInt(QStringLiteral("NuboLayout"), QStringLiteral("TreeWidth"), PixelsToTwipsX(treeWidthPx_));
-    ini.WriteIniInt(sec, QStringLiteral("Windowstate1"), state);
-    ini.WriteIniString(sec, QStringLiteral("EndDir"), treePath_);
-    ini.WriteIniString(
-        sec, QStringLiteral("PicCount"), MenuFlag(act(MainAction::VPicCount)->isChecked()));
-    ini.WriteIniString(sec, QStringLiteral("ToolBar"), MenuFlag(act(MainAction::VToolBar)->isChecked()));
+        ini.Write(keys::TreeWidth, PixelsToTwipsX(treeWidthPx_));
+    ini.Write(keys::Windowstate1, state);
+    ini.WriteText(keys::EndDir, treePath_);
+    ini.WriteOn(keys::PicCount, act(MainAction::VPicCount)->isChecked());
+    ini.WriteOn(keys::ToolBar, act(MainAction::VToolBar)->isChecked());
     ini.EndBatch();
 }
 

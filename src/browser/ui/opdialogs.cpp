@@ -310,8 +310,8 @@ void RenameDlg::done(int r)
 {
     const QPoint p = pos();
     app_.ini.BeginBatch();
-    app_.ini.WriteIniInt(QStringLiteral("PicView"), QStringLiteral("ReNameLeft"), RoundEven(p.x() * TwipsPerPixelX()));
-    app_.ini.WriteIniInt(QStringLiteral("PicView"), QStringLiteral("ReNameTop"), RoundEven(p.y() * TwipsPerPixelY()));
+    app_.ini.Write(keys::ReNameLeft, RoundEven(p.x() * TwipsPerPixelX()));
+    app_.ini.Write(keys::ReNameTop, RoundEven(p.y() * TwipsPerPixelY()));
     app_.ini.EndBatch();
     QDialog::done(r);
 }

@@ -46,7 +46,6 @@ Q_LOGGING_CATEGORY(lcCatalog, "nubo.catalog", QtInfoMsg)
 
 namespace {
 
-const QString kSection = QStringLiteral("PicView2");
 
 QIcon letterIcon(const QString& text, const QColor& colour)
 {
@@ -528,11 +527,11 @@ void PicView::OpenCatalog(bool mainWindowNormal)
 {
     const IniStore& ini = app_.ini;
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
-    const int h = ini.ReadIniLong(kSection, QStringLiteral("PicViewHeight"), 7110);
-    const int w = ini.ReadIniLong(kSection, QStringLiteral("PicViewWidth"), 10920);
-    const int left = ini.ReadIniLong(kSection, QStringLiteral("PicViewLeft"), (screen.width() * 15 - w) / 2);
-    const int top = ini.ReadIniLong(kSection, QStringLiteral("PicViewTop"), (screen.height() * 15 - h) / 2);
-    const int state = ini.ReadIniInt(kSection, QStringLiteral("WindowState2"), 0);
+    const int h = int(ini.Read(keys::PicViewHeight));
+    const int w = int(ini.Read(keys::PicViewWidth));
+    const int left = int(ini.Read(keys::PicViewLeft, (screen.width() * 15 - w) / 2));
+    const int top = int(ini.Read(keys::PicViewTop, (screen.height() * 15 - h) / 2));
+    const int state = int(ini.Read(keys::WindowState2));
     resizeInhibit_ = true;
     setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
     if (mainWindowNormal) {
@@ -1078,7 +1077,7 @@ void PicView::resizeEvent(QResizeEvent* e)
     QMainWindow::resizeEvent(e);
     if (isMinimized())
         return;
-    app_.ini.WriteIniString(kSection, QStringLiteral("WindowState2"), QString::number(isMaximized() ? 2 : 0));
+    app_.ini.Write(keys::WindowState2, isMaximized() ? 2 : 0);
     relayout(false);
 }
 
@@ -1102,15 +1101,14 @@ void PicView::closeEvent(QCloseEvent* e)
     }
     IniStore& ini = app_.ini;
     ini.BeginBatch();
-    ini.WriteIniString(kSection, QStringLiteral("WindowState2"),
-        QString::number(isMaximized() ? 2 : isMinimized() ? 1 : 0));
+    ini.Write(keys::WindowState2, isMaximized() ? 2 : isMinimized() ? 1 : 0);
     if (!isMaximized() && !isMinimized()) {
         const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
         const QRect g = geometry();
-        ini.WriteIniString(kSection, QStringLiteral("PicViewLeft"), QString::number(RoundEven(g.x() * tx)));
-        ini.WriteIniString(kSection, QStringLiteral("PicViewTop"), QString::number(RoundEven(g.y() * ty)));
-        ini.WriteIniString(kSection, QStringLiteral("PicViewWidth"), QString::number(RoundEven(g.width() * tx)));
-        ini.WriteIniString(kSection, QStringLiteral("PicViewHeight"), QString::number(RoundEven(g.height() * ty)));
+        ini.Write(keys::PicViewLeft, RoundEven(g.x() * tx));
+        ini.Write(keys::PicViewTop, RoundEven(g.y() * ty));
+        ini.Write(keys::PicViewWidth, RoundEven(g.width() * tx));
+        ini.Write(keys::PicViewHeight, RoundEven(g.height() * ty));
     }
     ini.EndBatch();
     CatalogListState& cat = app_.browser.catalog;

@@ -124,8 +124,8 @@ SlideDlg::SlideDlg(AppContext& app, int startPosition, QWidget* parent)
     Text1->setText(QString::number(b.FlameTime));
     Option2[qBound(0, b.FlameSize, 3)]->setChecked(true);
     Option3[qBound(0, b.SlideSelect, 2)]->setChecked(true);
-    Text2[0]->setText(QString::number(app.ini.ReadIniLong(QStringLiteral("SlideOption"), QStringLiteral("ScreenWidth"), 5800)));
-    Text2[1]->setText(QString::number(app.ini.ReadIniLong(QStringLiteral("SlideOption"), QStringLiteral("ScreenHeight"), 5200)));
+    Text2[0]->setText(QString::number(app.ini.Read(keys::ScreenWidth)));
+    Text2[1]->setText(QString::number(app.ini.Read(keys::ScreenHeight)));
     Text3->setText(QString::number(qMax(1, startPosition)));
 
     connect(Check1, &QCheckBox::clicked, this, [this](bool on) {
@@ -135,8 +135,8 @@ SlideDlg::SlideDlg(AppContext& app, int startPosition, QWidget* parent)
     connect(cmdSize, &QPushButton::clicked, this, [this] {
         ScreenSize size(app_, this);
         size.exec();
-        Text2[0]->setText(QString::number(app_.ini.ReadIniLong(QStringLiteral("SlideOption"), QStringLiteral("ScreenWidth"), 5800)));
-        Text2[1]->setText(QString::number(app_.ini.ReadIniLong(QStringLiteral("SlideOption"), QStringLiteral("ScreenHeight"), 5200)));
+        Text2[0]->setText(QString::number(app_.ini.Read(keys::ScreenWidth)));
+        Text2[1]->setText(QString::number(app_.ini.Read(keys::ScreenHeight)));
     });
     connect(cmdOK, &QPushButton::clicked, this, &SlideDlg::onOk);
     connect(cmdcancel, &QPushButton::clicked, this, [this] {
@@ -198,9 +198,9 @@ ScreenSize::ScreenSize(AppContext& app, QWidget* parent)
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->adjustSize();
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    const QString s = QStringLiteral("SlideOption");
-    const QRect area(app.ini.ReadIniLong(s, QStringLiteral("ScreenLeft"), 5145), app.ini.ReadIniLong(s, QStringLiteral("ScreenTop"), 4200),
-        app.ini.ReadIniLong(s, QStringLiteral("ScreenWidth"), 3870), app.ini.ReadIniLong(s, QStringLiteral("ScreenHeight"), 3705));
+    // Without stored values the sizing window keeps its design geometry.
+    const QRect area(int(app.ini.Read(keys::ScreenLeft, 5145)), int(app.ini.Read(keys::ScreenTop, 4200)),
+        int(app.ini.Read(keys::ScreenWidth, 3870)), int(app.ini.Read(keys::ScreenHeight, 3705)));
     setGeometry(px(area.left()), px(area.top()), qMax(px(area.width()), Label1->width() + 20), qMax(px(area.height()), 120));
     TakeMainIcon(this);
 }
