@@ -27,10 +27,11 @@ bool existsNoFollow(const QString& path)
     return ok && ::lstat(native.constData(), &st) == 0;
 }
 
-// The name the file has on disk: renames made in place wait for the window to close.
+// The name the file has on disk: renames made in place wait for the window to close. Names are
+// exact: "a.jpg " is not "a.jpg".
 QString diskName(const CatalogEntry& e)
 {
-    return (e.formerName.isEmpty() ? e.name : e.formerName).trimmed();
+    return e.formerName.isEmpty() ? e.name : e.formerName;
 }
 
 void missingMessage(AppContext& app, const QString& path)
@@ -86,18 +87,18 @@ CopyOutcome CopyMarkedFiles(AppContext& app, CatalogListState& cat, const QStrin
         const CatalogEntry& e = cat.CatalogList[k];
         QString source;
         if (isMember(e)) {
-            const QString archive = JoinPath(folder, e.archiveName.trimmed());
+            const QString archive = JoinPath(folder, e.archiveName);
             if (!hooks.extract)
                 continue; // members wait for the archiver
             if (!existsNoFollow(archive)) {
                 missingMessage(app, archive);
                 continue;
             }
-            if (hooks.extract(archive, e.name.trimmed()) != 0) {
+            if (hooks.extract(archive, e.name) != 0) {
                 out.extractionFailed = true;
                 continue;
             }
-            source = JoinPath(app.settings.env.WorkDir, e.name.trimmed());
+            source = JoinPath(app.settings.env.WorkDir, e.name);
         } else {
             source = JoinPath(folder, diskName(e));
             if (!existsNoFollow(source)) {
@@ -105,11 +106,11 @@ CopyOutcome CopyMarkedFiles(AppContext& app, CatalogListState& cat, const QStrin
                 continue;
             }
         }
-        const QString target = JoinPath(dest, e.name.trimmed());
+        const QString target = JoinPath(dest, e.name);
         if (SameFile(source, target))
             continue; // a picture is never copied onto itself, so a move cannot lose it
         if (existsNoFollow(target) && confirm != 0 && !all) {
-            const Answer a = app.prompter.Ask(e.name.trimmed() + QStringLiteral("を上書きしてもよろしいですか？"),
+            const Answer a = app.prompter.Ask(DisplayName(e.name) + QStringLiteral("を上書きしてもよろしいですか？"),
                 Buttons::YesNo, Icon::Exclamation, QString());
             if (a != Answer::Yes)
                 continue;
@@ -150,9 +151,9 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
         if (k < 0 || k >= cat.CatalogList.size())
             continue;
         const CatalogEntry& e = cat.CatalogList[k];
-        if (!e.archiveName.trimmed().isEmpty()) {
-            const QString archive = JoinPath(folder, e.archiveName.trimmed());
-            if (hooks.remove && hooks.remove(archive, e.name.trimmed()) == 0) {
+        if (!e.archiveName.isEmpty()) {
+            const QString archive = JoinPath(folder, e.archiveName);
+            if (hooks.remove && hooks.remove(archive, e.name) == 0) {
                 changed = true;
                 if (deleted)
                     deleted->insert(k);
@@ -163,7 +164,7 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
         if (!existsNoFollow(path))
             continue;
         if (confirm != 0 && !all) {
-            const Answer a = app.prompter.Ask(diskName(e) + QStringLiteral("を削除してもよろしいですか？"),
+            const Answer a = app.prompter.Ask(DisplayName(diskName(e)) + QStringLiteral("を削除してもよろしいですか？"),
                 Buttons::YesNo, Icon::Exclamation, QString());
             if (a != Answer::Yes)
                 continue;
@@ -272,8 +273,8 @@ QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& f
     for (CatalogEntry& e : cat.CatalogList) {
         if (e.formerName.isEmpty())
             continue;
-        const QString from = e.formerName.trimmed(), to = e.name.trimmed();
-        if (!e.archiveName.trimmed().isEmpty() || from == to) {
+        const QString from = e.formerName, to = e.name;
+        if (!e.archiveName.isEmpty() || from == to) {
             if (from == to)
                 e.formerName.clear();
             continue; // members are renamed through the archiver
