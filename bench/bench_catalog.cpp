@@ -1,7 +1,11 @@
 // Catalog page fills: from the cache against bare decoding of the cache files, a cold page on
-// one worker against two, and a page far into a long list against a page of a short one.
+// one worker against two, a page far into a long list against a page of a short one, and the
+// rows a page examines while the list is checked, at the start of a short list and at the end of
+// a long one.
 // Photographs come from NUBO_BENCH_PHOTOS (default: the desktop wallpapers installed by
 // mate-backgrounds and plasma-workspace-wallpapers).
+#include "browser/catalogbuild.h"
+#include "catalog/checkingfill.h"
 #include "catalog/thumbcache.h"
 #include "catalog/thumbqueue.h"
 #include "core/appcontext.h"
@@ -65,6 +69,9 @@ struct Fixture {
         QDir().mkpath(folder);
         app = std::make_unique<AppContext>(prompter, MakeCoreState(tmp.path(), QString()));
         options.cacheDir = tmp.path() + QStringLiteral("/cache");
+        QDir().mkpath(options.cacheDir);
+        if (!MarkCacheRoot(options.cacheDir))
+            qFatal("cannot mark the cache folder");
         const QStringList src = photos();
         CatalogListState& cat = app->browser.catalog;
         for (int i = 0; i < entries; ++i) {
@@ -83,7 +90,13 @@ struct Fixture {
     {
         return PageJobs(*app, folder, page, kCells, kCells, 0);
     }
-    void clearCache() const { QDir(options.cacheDir).removeRecursively(); }
+    // Every cache file gone; the marked root stays.
+    void clearCache() const
+    {
+        const QDir root(options.cacheDir);
+        for (const QString& d : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(root.filePath(d)).removeRecursively();
+    }
 };
 
 bool enoughPhotos(benchmark::State& state)
@@ -214,6 +227,44 @@ void BM_PageOfLongList(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageOfLongList)->Arg(kCells)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A page's rows examined while the catalog fills (no thumbnails): the 48 rows of a 48-row list
+// against the last 48 rows of a 10,000-row one. Each row costs the same wherever it lies.
+void BM_CheckingPage(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    const int rows = int(state.range(0));
+    Fixture f(0);
+    const QStringList src = photos();
+    FileListState& list = f.app->browser.list;
+    list.ListFolder = f.folder + QLatin1Char('/');
+    list.CurrentFolder = list.ListFolder;
+    for (int i = 0; i < rows; ++i) {
+        FileListEntry e;
+        e.number = i + 1;
+        e.name = QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (i >= rows - kCells)
+            QFile::link(src[i % kCells], f.folder + QLatin1Char('/') + e.name);
+        list.FileList << e;
+        list.RowOrder << i;
+    }
+    CheckingFill fill(*f.app);
+    for (auto _ : state) {
+        ResetCatalogChecking(list, f.app->browser.catalog);
+        fill.State() = CatalogChecking { rows - kCells, false };
+        QEventLoop loop;
+        QObject::connect(&fill, &CheckingFill::Finished, &loop, &QEventLoop::quit);
+        QElapsedTimer t;
+        t.start();
+        fill.Start(1, kCells, kCells);
+        loop.exec();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (f.app->browser.catalog.EntryCount != kCells)
+            state.SkipWithError("the page did not fill");
+    }
+}
+BENCHMARK(BM_CheckingPage)->Arg(kCells)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

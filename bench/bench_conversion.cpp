@@ -11,9 +11,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kPictures = 100;
+
+// CPU seconds of the whole process (every thread) so far.
+double ProcessCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Times a thread of the process gave up its core to wait (for a lock, a disk write ...).
+long ProcessWaits()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
 
 // 100 entries cycling through the distinct photographs of at least 200 KB (the wallpaper
 // packages hold about 35, many of them under several names), each under a name of its own in a
@@ -61,17 +81,31 @@ void Serial(benchmark::State& state, const char* entry, int flavor)
     job.overwriteMode = false;
     job.previewBox = QSize(188, 138); // as the window: a preview per picture
     int failed = 0;
+    double cpu = 0, wall = 0;
+    long waits = 0;
     for (auto _ : state) {
         QTemporaryDir out;
         job.outputFolder = out.path();
         nubo::ConversionRunner runner;
+        const double cpu0 = ProcessCpuSeconds();
+        const long waits0 = ProcessWaits();
+        const auto t0 = std::chrono::steady_clock::now();
         runner.Start(photos, job, int(state.range(0)));
         runner.Wait();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += ProcessCpuSeconds() - cpu0;
+        waits += ProcessWaits() - waits0;
         failed += runner.Failed();
     }
     if (failed)
         state.SkipWithError("some pictures failed to convert");
     state.SetItemsProcessed(state.iterations() * photos.size());
+    // On a shared machine the wall time depends on the other load; the CPU seconds a picture
+    // costs and the cores kept busy (CPU over wall) do not, or much less.
+    state.counters["cpu_s_per_picture"] = cpu / double(state.iterations() * photos.size());
+    state.counters["cores_busy"] = wall > 0 ? cpu / wall : 0;
+    // Workers that serialise on a lock wait far more often with two threads than with one.
+    state.counters["waits_per_picture"] = double(waits) / double(state.iterations() * photos.size());
 }
 
 void BM_SerialToJfif422(benchmark::State& state)

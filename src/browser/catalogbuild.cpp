@@ -74,6 +74,76 @@ void RebuildDisplayOrder(CatalogListState& cat, bool allFiles)
     cat.EntryCount = int(cat.DisplayOrder.size());
 }
 
+int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count)
+{
+    const int before = count;
+    const QString name = list.FileList[k].name;
+    const QString path = JoinPath(list.ListFolder, name);
+    // Archive members arrive with the archiver.
+    if (ExtensionPart(name) != QLatin1String("lzh") && IsPictureFile(path, app.settings.select.LHADisp)) {
+        const int err = ImageStoreProc(cat, list, row, k, count);
+        if (err != 0) {
+            QString title = QStringLiteral("ImageStoreProc err=") + QString::number(err) + QStringLiteral(" fn=") + path;
+            ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
+        }
+    }
+    return count - before;
+}
+
+void ResetCatalogChecking(FileListState& list, CatalogListState& cat)
+{
+    list.CatalogAllFiles = list.SelectedCount == 0 || list.SelectedCount == list.FileCount();
+    list.CatalogPagesFrozen = false;
+    for (FileListEntry& fe : list.FileList)
+        fe.catalogPosition = 0;
+    cat.CatalogList.clear();
+    cat.DisplayOrder.clear();
+    cat.EntryCount = 0;
+    cat.CatalogSortKey = 0;
+    cat.CatalogSortOrder = 1;
+}
+
+int CheckNextListRow(AppContext& app, FileListState& list, CatalogListState& cat, CatalogChecking& checking)
+{
+    const int n = list.RowCount();
+    int added = 0;
+    if (!checking.ListExhausted && checking.NextListRow >= 0 && checking.NextListRow < n) {
+        const int row = checking.NextListRow++;
+        const int k = list.RowOrder[row];
+        const FileListEntry& fe = list.FileList[k];
+        // A row already handed over (the list sorted again meanwhile) is not added twice.
+        if ((!checking.selectionOnly || fe.selected != 0) && fe.catalogPosition == 0) {
+            int count = int(cat.CatalogList.size());
+            added = AddCatalogEntry(app, list, cat, row, k, count);
+            for (int i = count - added; i < count; ++i) {
+                cat.CatalogList[i].chosen = -1;
+                cat.DisplayOrder << i;
+            }
+            cat.EntryCount = int(cat.DisplayOrder.size());
+        }
+    }
+    if (checking.NextListRow >= n)
+        checking.ListExhausted = true;
+    return added;
+}
+
+void RelinkCatalogRows(FileListState& list, CatalogListState& cat)
+{
+    QHash<QString, int> rowOf;
+    for (int r = 0; r < list.RowCount(); ++r)
+        rowOf.insert(list.FileList[list.RowOrder[r]].name, r);
+    for (CatalogEntry& e : cat.CatalogList) {
+        const QString disk = !e.archiveName.isEmpty() ? e.archiveName : !e.formerName.isEmpty() ? e.formerName : e.name;
+        const int r = rowOf.value(disk, -1);
+        e.listRow = r; // -1: its row is gone
+        if (r < 0)
+            continue;
+        FileListEntry& fe = list.FileList[list.RowOrder[r]];
+        if (fe.catalogPosition == 0)
+            fe.catalogPosition = e.position;
+    }
+}
+
 static int buildCatalogList(AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress)
 {
     const bool shown = progress && !app.settings.select.NOCHKView;
@@ -87,19 +157,9 @@ static int buildCatalogList(AppContext& app, FileListState& list, CatalogListSta
     int count = 0;
     for (int j = 0; j < n; ++j) {
         const int k = list.RowOrder[j];
-        FileListEntry& fe = list.FileList[k];
-        if (fe.selected != 0 || list.CatalogAllFiles) {
-            const QString path = JoinPath(list.ListFolder, fe.name);
-            // Archive members arrive with the archiver.
-            if (ExtensionPart(fe.name) != QLatin1String("lzh") && IsPictureFile(path, app.settings.select.LHADisp)) {
-                const int err = ImageStoreProc(cat, list, j, k, count);
-                if (err != 0) {
-                    QString title
-                        = QStringLiteral("ImageStoreProc err=") + QString::number(err) + QStringLiteral(" fn=") + path;
-                    ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
-                }
-            }
-        }
+        const FileListEntry& fe = list.FileList[k];
+        if (fe.selected != 0 || list.CatalogAllFiles)
+            AddCatalogEntry(app, list, cat, j, k, count);
         if (shown)
             progress->StepProgress(int((j + 1) * 100LL / n), fe.name);
     }

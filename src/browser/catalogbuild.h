@@ -18,6 +18,31 @@ struct CatalogBuildOptions {
 // the error number (the entry stays, with what could be read).
 int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count);
 
+// Appends the entries of list row `row` (file entry index k) when it holds a picture, as the
+// list builder does; returns how many were added. An entry that could not be read completely is
+// reported and kept.
+int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count);
+
+// How far the catalog's checking fill has examined the main list.
+struct CatalogChecking {
+    int NextListRow = 0;
+    bool ListExhausted = false;
+    // Only the rows selected when the catalog opened are examined (the main list's selection
+    // follows the catalog's afterwards, and is gone once the list is listed again).
+    bool selectionOnly = false;
+};
+
+// The start of the checking fill: the catalog list emptied, the entry order as listed.
+void ResetCatalogChecking(FileListState& list, CatalogListState& cat);
+// Examines the next row of the main list (rows not chosen are passed over when the main window
+// works on its selection) and appends what it adds to the display order. Returns the entries
+// added; sets ListExhausted once every row was examined. Costs the same at any row.
+int CheckNextListRow(AppContext& app, FileListState& list, CatalogListState& cat, CatalogChecking& checking);
+
+// After the main list was listed again under the catalog: each entry finds its row again by the
+// file's name on disk (the archive's for a member), so selections keep reaching the right rows.
+void RelinkCatalogRows(FileListState& list, CatalogListState& cat);
+
 // Turns the selected rows (every row when none or all are selected) into CatalogList and
 // DisplayOrder. Archives are left out until the archiver is in. Returns the entries made.
 int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress);

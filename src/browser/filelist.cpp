@@ -107,7 +107,7 @@ QStringList ReadFolderNames(const QString& folder, int listAttributes, int* erro
         // apart, and then only for files that carry extended attributes at all.
         if (!system && systemMarksPossible && (dosAttributes(dirPath + '/' + d->d_name) & 4))
             continue;
-        names << NameFromNative(QByteArray(d->d_name)); // exact bytes, whatever their encoding
+        names << NameFromNative(QByteArrayView(d->d_name)); // exact bytes, whatever their encoding
     }
     ::closedir(dir);
     return names;

@@ -290,6 +290,33 @@ QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& f
     return failures;
 }
 
+int DropDeletedEntries(CatalogListState& cat, const QString& folder)
+{
+    int rowsGone = 0;
+    QList<int> kept;
+    for (int k : std::as_const(cat.DisplayOrder)) {
+        if (k < 0 || k >= cat.CatalogList.size())
+            continue;
+        CatalogEntry& e = cat.CatalogList[k];
+        if (e.mark2) {
+            e.mark2 = 0;
+            // A picture the user chose to keep stays, whatever mark it had.
+            const bool member = isMember(e);
+            if (member || !existsNoFollow(JoinPath(folder, diskName(e)))) {
+                e.chosen = 0;
+                e.mark1 = 0;
+                e.selected = 0;
+                rowsGone += member ? 0 : 1;
+                continue;
+            }
+        }
+        kept << k;
+    }
+    cat.DisplayOrder = kept;
+    cat.EntryCount = int(kept.size());
+    return rowsGone;
+}
+
 void SelListSort(CatalogListState& cat, int key, int order)
 {
     const int n = int(cat.CatalogList.size());

@@ -70,6 +70,12 @@ struct RenameFailure {
 };
 QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& folder);
 
+// After files changed while the list is still being examined: the entries carrying the delete
+// mark whose files are gone (and the marked archive members) leave the display order, losing
+// their choice, marks and selection; the others only lose the delete mark. Returns how many
+// rows of the main list went with them.
+int DropDeletedEntries(CatalogListState& cat, const QString& folder);
+
 // DisplayOrder rebuilt from the chosen entries, sorted by key (0 entry order, 1 name,
 // 2 extension, 3 size, 4 date) in order 1 ascending or 2 descending.
 void SelListSort(CatalogListState& cat, int key, int order);

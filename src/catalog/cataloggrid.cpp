@@ -26,6 +26,14 @@ int CatalogPageCount(int entryCount, int cellsPerPage)
     return entryCount / cellsPerPage + (entryCount % cellsPerPage ? 1 : 0);
 }
 
+int CheckingPageCount(int entryCount, int cellsPerPage, bool done, int currentPage)
+{
+    if (cellsPerPage <= 0)
+        return 0;
+    const int known = done ? CatalogPageCount(entryCount, cellsPerPage) : entryCount / cellsPerPage + 1;
+    return qMax(known, qMax(currentPage, 1));
+}
+
 PageRange PageRangeOf(int page, int cellsPerPage)
 {
     if (page < 1 || cellsPerPage <= 0)

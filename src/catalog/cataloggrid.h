@@ -29,6 +29,11 @@ CatalogGrid ComputeCatalogGrid(double clientWidthTw, double clientHeightTw, doub
 // at least 1. 0 when no cell fits (the page range is then left alone).
 int CatalogPageCount(int entryCount, int cellsPerPage);
 
+// Pages of the scroll bar while the list is still being examined: the pages known so far, and
+// while rows remain the page after the last full one; never fewer than the current page.
+// `done` when every row was examined (or no more will be). 0 when no cell fits.
+int CheckingPageCount(int entryCount, int cellsPerPage, bool done, int currentPage);
+
 // First and last position (1-based, in the display order) of a page.
 struct PageRange {
     int first = 0;

@@ -46,29 +46,51 @@ ThumbnailQueue::~ThumbnailQueue()
 
 quint64 ThumbnailQueue::Start(const ThumbnailOptions& options, const QList<ThumbnailJob>& jobs)
 {
+    const quint64 batch = Begin(options);
+    for (const ThumbnailJob& job : jobs)
+        Add(job);
+    Seal();
+    return batch;
+}
+
+quint64 ThumbnailQueue::Begin(const ThumbnailOptions& options)
+{
     Cancel();
+    options_ = options;
+    open_ = true;
+    return batch_;
+}
+
+void ThumbnailQueue::Add(const ThumbnailJob& job)
+{
+    if (!open_)
+        return;
+    ++outstanding_;
     const quint64 batch = batch_;
-    outstanding_ = int(jobs.size());
-    if (jobs.isEmpty()) {
+    std::shared_ptr<std::atomic<quint64>> current = current_;
+    pool_.start([this, current, batch, options = options_, job] {
+        if (current->load() != batch)
+            return; // dropped before it began
+        ThumbnailResult r = MakeThumbnail(options, job.request);
+        if (current->load() != batch)
+            return;
+        QMetaObject::invokeMethod(this, [this, batch, job, r] { deliver(batch, job.cell, job.entry, r); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailQueue::Seal()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (outstanding_ == 0) {
+        const quint64 batch = batch_;
         QMetaObject::invokeMethod(this, [this, batch] {
             if (batch == batch_)
                 emit Finished(batch);
         }, Qt::QueuedConnection);
-        return batch;
     }
-    std::shared_ptr<std::atomic<quint64>> current = current_;
-    for (const ThumbnailJob& job : jobs) {
-        pool_.start([this, current, batch, options, job] {
-            if (current->load() != batch)
-                return; // dropped before it began
-            ThumbnailResult r = MakeThumbnail(options, job.request);
-            if (current->load() != batch)
-                return;
-            QMetaObject::invokeMethod(this, [this, batch, job, r] { deliver(batch, job.cell, job.entry, r); },
-                Qt::QueuedConnection);
-        });
-    }
-    return batch;
 }
 
 void ThumbnailQueue::Cancel()
@@ -77,6 +99,7 @@ void ThumbnailQueue::Cancel()
     current_->store(batch_);
     pool_.clear();
     outstanding_ = 0;
+    open_ = false;
 }
 
 void ThumbnailQueue::WaitForIdle()
@@ -90,7 +113,7 @@ void ThumbnailQueue::deliver(quint64 batch, int cell, int entry, const Thumbnail
         return;
     --outstanding_;
     emit Ready(batch, cell, entry, result);
-    if (outstanding_ == 0 && batch == batch_)
+    if (outstanding_ == 0 && !open_ && batch == batch_)
         emit Finished(batch);
 }
 

@@ -33,10 +33,15 @@ public:
     explicit ThumbnailQueue(QObject* parent = nullptr, int threads = 0);
     ~ThumbnailQueue() override;
 
-    // Starts a batch and returns its number.
+    // Starts a batch of known jobs and returns its number.
     quint64 Start(const ThumbnailOptions& options, const QList<ThumbnailJob>& jobs);
+    // A batch whose jobs arrive one by one (the page is filled while the list is examined):
+    // Begin, Add each, then Seal; Finished comes once it is sealed and every job is in.
+    quint64 Begin(const ThumbnailOptions& options);
+    void Add(const ThumbnailJob& job);
+    void Seal();
     void Cancel();
-    bool Busy() const { return outstanding_ > 0; }
+    bool Busy() const { return outstanding_ > 0 || open_; }
     quint64 Batch() const { return batch_; }
     int Threads() const { return pool_.maxThreadCount(); }
     // Waits until the workers are idle (closing, tests).
@@ -50,8 +55,10 @@ private:
     void deliver(quint64 batch, int cell, int entry, const ThumbnailResult& result);
     QThreadPool pool_;
     std::shared_ptr<std::atomic<quint64>> current_;
+    ThumbnailOptions options_;
     quint64 batch_ = 0;
     int outstanding_ = 0;
+    bool open_ = false;
 };
 
 } // namespace nubo

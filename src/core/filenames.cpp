@@ -60,11 +60,16 @@ bool isShiftJis(const QByteArray& bytes)
 }
 } // namespace
 
-QString NameFromNative(const QByteArray& bytes)
+QString NameFromNative(QByteArrayView bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
-    // Fast path: the usual valid name.
+    // Fast paths: the usual plain or valid name. Folder listings call this once per file.
+    const auto* q = p;
+    while (q < end && *q < 0x80)
+        ++q;
+    if (q == end)
+        return QString::fromLatin1(bytes);
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     QString out;

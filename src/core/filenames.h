@@ -8,7 +8,7 @@ namespace nubo {
 // not part of valid UTF-8 becomes a lone surrogate U+DC80..U+DCFF, so the exact bytes come back
 // with NativeName. Every file-system call of nubo goes through these two, never through a
 // lossy decoder.
-QString NameFromNative(const QByteArray& bytes);
+QString NameFromNative(QByteArrayView bytes);
 // The bytes of a name or path. A lone surrogate outside U+DC80..U+DCFF cannot stand for any
 // byte: then ok is set false and the result must not reach the file system.
 QByteArray NativeName(const QString& name, bool* ok = nullptr);

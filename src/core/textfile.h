@@ -12,7 +12,7 @@ namespace nubo {
 // UTF-8 when the bytes are valid UTF-8 (a BOM is dropped), else Shift-JIS as written by older Windows programs.
 QString DecodeText(const QByteArray& bytes);
 // True when the bytes are valid UTF-8.
-bool IsValidUtf8(const QByteArray& bytes);
+bool IsValidUtf8(QByteArrayView bytes);
 // Text in Shift-JIS (code page 932 forms) to a string.
 QString DecodeShiftJis(const QByteArray& bytes);
 QByteArray EncodeShiftJis(const QString& text);

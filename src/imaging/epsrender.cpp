@@ -1,7 +1,7 @@
 #include "imaging/epsrender.h"
 
-#include "imaging/imaginglog.h"
 #include "imaging/imagingerrors.h"
+#include "imaging/imaginglog.h"
 #include "imaging/limits.h"
 
 #include <QProcess>
@@ -64,6 +64,68 @@ int ParsePpm(const QByteArray& ppm, QImage* out)
     return 0;
 }
 
+// The first "%%BoundingBox: llx lly urx ury" with numbers (not "(atend)"), of a sane size.
+bool BoundingBox(const QByteArray& data, int* box)
+{
+    static const QByteArray key("%%BoundingBox:");
+    for (qsizetype at = data.indexOf(key); at >= 0; at = data.indexOf(key, at + key.size())) {
+        qsizetype end = at + key.size();
+        while (end < data.size() && data[end] != '\n' && data[end] != '\r' && end - at < 200)
+            ++end;
+        const QList<QByteArray> parts = data.mid(at + key.size(), end - at - key.size()).simplified().split(' ');
+        if (parts.size() != 4)
+            continue;
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            box[i] = int(parts[i].toDouble(&ok));
+        const int w = box[2] - box[0], h = box[3] - box[1];
+        if (ok && w > 0 && h > 0 && w <= 14400 && h <= 14400)
+            return true;
+    }
+    return false;
+}
+
+// Runs Ghostscript in a child with its memory, CPU time and wall time limited; *ppm is its page
+// (empty when it showed none). With a box the page is the box's size and is shown at the end.
+int RunGhostscript(const QString& gs, const QString& file, int dpi, const int* box, QByteArray* ppm)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] {
+        const rlimit mem { kChildMemory, kChildMemory };
+        const rlimit cpu { kChildSeconds, kChildSeconds };
+        setrlimit(RLIMIT_AS, &mem);
+        setrlimit(RLIMIT_CPU, &cpu);
+    });
+    QStringList args { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+        QStringLiteral("-dNOPAUSE"), QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
+        QStringLiteral("-sDEVICE=ppmraw"), QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=1"),
+        QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=%stdout") };
+    if (box) {
+        args << QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(box[2] - box[0])
+             << QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(box[3] - box[1]) << QStringLiteral("-dFIXEDMEDIA")
+             << QStringLiteral("-c") << QStringLiteral("%1 %2 translate").arg(-box[0]).arg(-box[1])
+             << QStringLiteral("-f") << file << QStringLiteral("-c") << QStringLiteral("showpage");
+    } else {
+        args << QStringLiteral("-dEPSCrop") << QStringLiteral("-f") << file;
+    }
+    p.start(gs, args);
+    if (!p.waitForStarted())
+        return imgerr::kUnavailable;
+    if (!p.waitForFinished(kTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        qCDebug(lcImaging) << "EPS rendering stopped after the time limit";
+        return imgerr::kRead;
+    }
+    *ppm = p.readAllStandardOutput();
+    qCDebug(lcImaging) << "gs:" << p.exitCode() << p.readAllStandardError().left(200);
+    if (p.exitStatus() != QProcess::NormalExit)
+        return imgerr::kNoMemory; // killed at a limit
+    return p.exitCode() != 0 ? imgerr::kRead : 0; // a page or not, the program failed on the way
+}
+
 } // namespace
 
 int RenderEps(const QByteArray& data, int dpi, QImage* out)
@@ -74,37 +136,22 @@ int RenderEps(const QByteArray& data, int dpi, QImage* out)
     QTemporaryFile in; // a fresh name in the temporary folder
     if (!in.open() || in.write(data) != data.size() || !in.flush())
         return imgerr::kRead;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setChildProcessModifier([] {
-        const rlimit mem { kChildMemory, kChildMemory };
-        const rlimit cpu { kChildSeconds, kChildSeconds };
-        setrlimit(RLIMIT_AS, &mem);
-        setrlimit(RLIMIT_CPU, &cpu);
-    });
-    const QStringList args { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-        QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"), QStringLiteral("-dTextAlphaBits=4"),
-        QStringLiteral("-dGraphicsAlphaBits=4"), QStringLiteral("-sDEVICE=ppmraw"),
-        QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-        QStringLiteral("-sOutputFile=%stdout"), QStringLiteral("-f"), in.fileName() };
-    p.start(gs, args);
-    if (!p.waitForStarted())
-        return imgerr::kUnavailable;
-    if (!p.waitForFinished(kTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        qCDebug(lcImaging) << "EPS rendering stopped after the time limit";
-        return imgerr::kRead;
+    // An EPS is rendered cropped to its bounding box. One that never shows its page (it leaves
+    // that to the program placing it) is rendered again on a page of its bounding box's size,
+    // with the page shown after it.
+    QByteArray ppm;
+    int rc = RunGhostscript(gs, in.fileName(), dpi, {}, &ppm);
+    if (rc == 0 && ppm.isEmpty()) {
+        int box[4] = { 0, 0, 0, 0 };
+        if (!BoundingBox(data, box))
+            return imgerr::kRead;
+        rc = RunGhostscript(gs, in.fileName(), dpi, box, &ppm);
+        if (rc == 0 && ppm.isEmpty())
+            return imgerr::kRead;
     }
-    const QByteArray ppm = p.readAllStandardOutput();
-    qCDebug(lcImaging) << "gs:" << p.exitCode() << p.readAllStandardError().left(200);
-    if (p.exitStatus() != QProcess::NormalExit)
-        return imgerr::kNoMemory; // killed at a limit
-    const int rc = ParsePpm(ppm, out);
-    if (rc == 0 && p.exitCode() != 0)
-        return imgerr::kRead; // a page, but the program failed on the way
-    return rc;
+    if (rc != 0)
+        return rc;
+    return ParsePpm(ppm, out);
 }
 
 } // namespace nubo

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace nubo {
 
@@ -42,6 +42,8 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 // What libjpeg may allocate for itself (a progressive picture keeps all its coefficients).
 constexpr long kJpegMemory = 1024L * 1024 * 1024;
+// The largest coefficient buffer an encode keeps for tables made for the picture.
+constexpr qint64 kMaxOptimizedCoefficients = 256LL * 1024 * 1024;
 // A Huffman-coded picture spends at least one bit on each 8 x 8 block.
 constexpr qint64 kJpegPixelsPerByte = 512;
 
@@ -62,8 +64,8 @@ struct DecodeBuffers {
 };
 
 // The source is set by the caller; everything that must outlive a longjmp lives there too.
-int DecodeInto(jpeg_decompress_struct& cinfo, qint64 dataBytes, QSize box, DecodeBuffers& buffers, QImage* out,
-    QSize* fullSize)
+int DecodeInto(
+    jpeg_decompress_struct& cinfo, qint64 dataBytes, QSize box, DecodeBuffers& buffers, QImage* out, QSize* fullSize)
 {
     cinfo.mem->max_memory_to_use = kJpegMemory;
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
@@ -195,8 +197,12 @@ int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling s
         return imgerr::kNoBitmap;
     if (qualityFactor < 2 || qualityFactor > 255)
         return imgerr::kBadQFactor;
-    const QImage src
-        = gray ? image.convertToFormat(QImage::Format_Grayscale8) : image.convertToFormat(QImage::Format_RGB888);
+    // 32-bit rows go to the encoder as they are (the alpha byte is skipped): no full-size copy.
+    const QImage::Format f = image.format();
+    const bool bgrx = !gray && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32);
+    const QImage src = gray ? image.convertToFormat(QImage::Format_Grayscale8)
+        : bgrx              ? image
+                            : image.convertToFormat(QImage::Format_RGB32);
     jpeg_compress_struct cinfo;
     ErrorMgr err;
     cinfo.err = jpeg_std_error(&err.pub);
@@ -213,8 +219,8 @@ int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling s
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(src.width());
     cinfo.image_height = JDIMENSION(src.height());
-    cinfo.input_components = gray ? 1 : 3;
-    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.input_components = gray ? 1 : 4;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, JpegQualityOfFactor(qualityFactor), TRUE);
     if (!gray) {
@@ -224,7 +230,14 @@ int EncodeJpeg(const QImage& image, bool gray, int qualityFactor, JpegSampling s
         cinfo.comp_info[1].h_samp_factor = cinfo.comp_info[1].v_samp_factor = 1;
         cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = TRUE;
+    // Huffman tables made for the picture keep every coefficient of it until the end (two bytes
+    // a sample); past 256 MiB of them the standard tables serve, a few percent larger.
+    const qint64 quarterSamples = gray   ? 4
+        : sampling == JpegSampling::S444 ? 12
+        : sampling == JpegSampling::S422 ? 8
+                                         : 6;
+    const qint64 coefficientBytes = qint64(src.width()) * src.height() * quarterSamples / 2;
+    cinfo.optimize_coding = coefficientBytes <= kMaxOptimizedCoefficients ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(cinfo.next_scanline)));

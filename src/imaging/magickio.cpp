@@ -4,6 +4,7 @@
 #include "imaging/limits.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <Magick++.h>
@@ -33,6 +34,8 @@ void silenceTiff()
 TiffTurn::TiffTurn()
 {
     tiffLock().lock();
+    // libtiff's own handler prints to stderr until something else is set.
+    silenceTiff();
 }
 
 TiffTurn::~TiffTurn()
@@ -136,17 +139,25 @@ int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* o
     EnsureMagick();
     if (image.isNull())
         return imgerr::kNoBitmap;
-    const TiffTurn turn;
+    // Only the coders that write through libtiff need their turn; the others run side by side.
+    std::optional<TiffTurn> turn;
+    if (qstrcmp(coder, "CALS") == 0) // its G4 data comes from the TIFF coder
+        turn.emplace();
     try {
         const bool alpha = bits == 32;
         const QImage src = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
         const int w = src.width(), h = src.height();
-        const int bpp = alpha ? 4 : 3;
-        std::vector<unsigned char> buf(size_t(w) * size_t(h) * size_t(bpp));
-        for (int y = 0; y < h; ++y)
-            std::memcpy(
-                buf.data() + size_t(y) * size_t(w) * size_t(bpp), src.constScanLine(y), size_t(w) * size_t(bpp));
-        Magick::Image img(unsigned(w), unsigned(h), alpha ? "RGBA" : "RGB", MagickLib::CharPixel, buf.data());
+        const size_t rowBytes = size_t(w) * size_t(alpha ? 4 : 3);
+        // Rows without padding are handed over as they are; others are packed first.
+        std::vector<unsigned char> packed;
+        const unsigned char* pixels = src.constBits();
+        if (size_t(src.bytesPerLine()) != rowBytes) {
+            packed.resize(rowBytes * size_t(h));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(packed.data() + size_t(y) * rowBytes, src.constScanLine(y), rowBytes);
+            pixels = packed.data();
+        }
+        Magick::Image img(unsigned(w), unsigned(h), alpha ? "RGBA" : "RGB", MagickLib::CharPixel, pixels);
         img.magick(coder);
         switch (bits) {
         case 1:

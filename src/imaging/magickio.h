@@ -10,8 +10,8 @@ void EnsureMagick();
 
 // libtiff has one error handler for the whole process. GraphicsMagick points it at its own,
 // which aborts the program when it runs outside a GraphicsMagick call. A TiffTurn is held
-// around every GraphicsMagick read or write and every other TIFF decode: they take turns, and
-// the handler is silent again when each turn ends.
+// around every GraphicsMagick read, every GraphicsMagick write whose coder uses libtiff and
+// every other TIFF decode: they take turns, and the handler is silent again when each ends.
 class TiffTurn {
 public:
     TiffTurn();

@@ -20,10 +20,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace nubo {
 
@@ -32,10 +34,33 @@ namespace {
 // Files larger than this are not pictures this program reads whole.
 constexpr qint64 kMaxFileBytes = 1LL << 30;
 
-int QtDecode(const QByteArray& data, const char* format, QImage* out)
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+// Qt's readers pass their libraries' warnings on (libpng's about a PNG inside an icon, say):
+// the decode's own result says what went wrong, and nothing reaches stderr unasked.
+void QuietImageIo(QLoggingCategory* category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.gui.imageio") == 0) {
+        category->setEnabled(QtInfoMsg, false);
+        category->setEnabled(QtWarningMsg, false);
+    }
+}
+
+void PrepareQtReaders()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024))); });
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
+        if (!qEnvironmentVariable("QT_LOGGING_RULES").contains(QLatin1String("imageio"))) // unless asked for
+            previousFilter = QLoggingCategory::installFilter(QuietImageIo);
+    });
+}
+
+int QtDecode(const QByteArray& data, const char* format, QImage* out)
+{
+    PrepareQtReaders();
     std::optional<TiffTurn> turn;
     if (qstrcmp(format, "tiff") == 0)
         turn.emplace();
@@ -110,17 +135,65 @@ int CheckBmpLength(const QByteArray& data)
     return offset + rowBytes * h <= data.size() ? 0 : imgerr::kRead;
 }
 
-// The number of image blocks that make the first frame: every block up to and including the
-// first whose graphic control asks for a delay (or up to the end). At least 1.
-int GifFirstFrameBlocks(const QByteArray& d)
+// Whether an image block's LZW codes decode to at least its pixels: every code names an entry
+// the table holds, the code size stays within 12 bits and the data does not stop short. Only
+// the string lengths are followed, not the pixels.
+bool GifCodesSound(const QByteArray& codes, int minSize, qint64 pixels)
+{
+    if (minSize < 1 || minSize > 11)
+        return false;
+    const unsigned clear = 1u << minSize, end = clear + 1;
+    std::vector<std::uint16_t> length(4096, 1);
+    unsigned size = unsigned(minSize) + 1, next = end + 1, previous = 0;
+    bool havePrevious = false;
+    qint64 out = 0, bit = 0;
+    const qint64 bits = qint64(codes.size()) * 8;
+    while (out < pixels && bit + size <= bits) {
+        unsigned code = 0;
+        for (unsigned i = 0; i < size; ++i, ++bit)
+            code |= unsigned((quint8(codes[qsizetype(bit >> 3)]) >> (bit & 7)) & 1) << i;
+        if (code == clear) {
+            size = unsigned(minSize) + 1;
+            next = end + 1;
+            havePrevious = false;
+            continue;
+        }
+        if (code == end)
+            break;
+        if (code > next || (code == next && !havePrevious))
+            return false;
+        const unsigned len = code == next ? length[previous] + 1u : length[code];
+        if (havePrevious && next < 4096) {
+            length[next] = std::uint16_t(std::min(length[previous] + 1u, 4096u));
+            if (++next == (1u << size) && size < 12)
+                ++size;
+        }
+        out += len;
+        previous = code;
+        havePrevious = true;
+    }
+    return out >= pixels;
+}
+
+struct GifFrame {
+    int blocks = 1; // at least 1
+    bool sound = true;
+};
+
+// The image blocks that make the first frame, every block up to and including the first whose
+// graphic control asks for a delay (or up to the end), and whether their codes are sound.
+GifFrame GifFirstFrame(const QByteArray& d)
 {
     using namespace bytes;
+    GifFrame frame;
     qint64 pos = 13;
     if (U8(d, 10) & 0x80)
         pos += 3LL << ((U8(d, 10) & 7) + 1);
-    auto skipSubBlocks = [&]() {
+    auto skipSubBlocks = [&](QByteArray* gather) {
         while (Has(d, pos, 1)) {
             const unsigned n = U8(d, pos);
+            if (gather && Has(d, pos + 1, n))
+                gather->append(d.constData() + pos + 1, n);
             pos += 1 + n;
             if (n == 0)
                 return true;
@@ -129,30 +202,36 @@ int GifFirstFrameBlocks(const QByteArray& d)
     };
     int blocks = 0;
     unsigned delay = 0;
+    QByteArray codes;
     while (Has(d, pos, 1) && blocks < 4096) {
         const unsigned kind = U8(d, pos);
         if (kind == 0x21) {
             if (U8(d, pos + 1) == 0xF9 && U8(d, pos + 2) >= 4)
                 delay = Le16(d, pos + 4);
             pos += 2;
-            if (!skipSubBlocks())
+            if (!skipSubBlocks(nullptr))
                 break;
         } else if (kind == 0x2C) {
             ++blocks;
-            if (delay > 0)
-                break;
+            const qint64 pixels = qint64(Le16(d, pos + 5)) * Le16(d, pos + 7);
             const unsigned packed = U8(d, pos + 9);
             pos += 10;
             if (packed & 0x80)
                 pos += 3LL << ((packed & 7) + 1);
-            pos += 1; // the code size
-            if (!skipSubBlocks())
+            const int minSize = int(U8(d, pos));
+            pos += 1;
+            codes.clear();
+            const bool whole = skipSubBlocks(&codes);
+            if (!GifCodesSound(codes, minSize, pixels))
+                frame.sound = false;
+            if (!whole || delay > 0)
                 break;
         } else {
             break;
         }
     }
-    return std::max(1, blocks);
+    frame.blocks = std::max(1, blocks);
+    return frame;
 }
 
 // A GIF ends in its trailer byte: one cut short is damaged, whatever a reader made of it.
@@ -200,6 +279,11 @@ int DecodeGifData(const QByteArray& data, const PictureInfo& info, QImage* out)
     // The first frame is every image block up to the first that asks for a delay: a picture
     // made of tiles or overlapping blocks shows all of them, as browsers show it. (The reader's
     // own delay cannot tell: it reports a default where a block has none.)
+    // Both readers pass over codes that name no entry of the table.
+    const GifFrame frame = GifFirstFrame(data);
+    if (!frame.sound)
+        return imgerr::kRead;
+    PrepareQtReaders();
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
@@ -208,8 +292,7 @@ int DecodeGifData(const QByteArray& data, const PictureInfo& info, QImage* out)
     if (!r.read(&img) || img.isNull())
         return CheckGifEnd(data, MagickDecode(data, "GIF", 0, out));
     // The reader composes each block over the ones before, disposal included.
-    const int blocks = GifFirstFrameBlocks(data);
-    for (int block = 1; block < blocks && r.canRead(); ++block) {
+    for (int block = 1; block < frame.blocks && r.canRead(); ++block) {
         QImage next;
         if (!r.read(&next) || next.isNull())
             break;
@@ -473,6 +556,11 @@ int DecodePictureFile(const QString& path, const PictureInfo& info, QImage* out)
         return imgerr::kNoMemory;
     if (const int rc = CheckDeclaredSize(info, f.size()); rc != 0)
         return rc;
+    // The everyday formats decode from the file as they read it: the file is not held whole.
+    if (info.format == fmt::kJpeg)
+        return DecodeJpegFile(path, info.offset, QSize(), out);
+    if (info.format == fmt::kPng)
+        return DecodePngFile(path, QSize(), out);
     const QByteArray data = f.readAll();
     if (data.size() != f.size())
         return imgerr::kRead;
@@ -506,8 +594,8 @@ int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
     const FormatRecord* r = FindFormat(info.format);
     if (r && r->pixelBitsPerByte > 0) {
         // A little slack for tiny files, whose headers take most of their bytes.
-        const qint64 room = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte
-            / std::max(1, info.bits);
+        const qint64 room
+            = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte / std::max(1, info.bits);
         if (qint64(info.width) * info.height > room)
             return imgerr::kRead;
     }

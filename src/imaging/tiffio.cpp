@@ -356,9 +356,12 @@ qsizetype G3PageEnd(const QByteArray& data, bool twoD)
 }
 
 // Wraps raw fax code in a TIFF of generous height and decodes lines until the code ends.
-int DecodeFaxAs(const QByteArray& whole, int kind, QImage* out)
+// *ended tells whether a G3 page's return-to-control was found in this coding.
+int DecodeFaxAs(const QByteArray& whole, int kind, QImage* out, bool* ended)
 {
-    const QByteArray data = kind == fmt::kFaxG4 ? whole : whole.left(G3PageEnd(whole, kind == fmt::kFaxG32d));
+    const qsizetype end = kind == fmt::kFaxG4 ? whole.size() : G3PageEnd(whole, kind == fmt::kFaxG32d);
+    *ended = end < whole.size();
+    const QByteArray data = whole.left(end);
     const qint64 maxRows = std::min<qint64>(qint64(data.size()) * 8, 65000);
     MemFile m;
     TIFF* t = OpenMem(&m, "w");
@@ -411,14 +414,21 @@ int DecodeRawFax(const QByteArray& data, int kind, QImage* out, int* foundKind)
         return imgerr::kRead;
     const int kinds[3] = { kind, kind == fmt::kFaxG31d ? fmt::kFaxG32d : fmt::kFaxG31d,
         kind == fmt::kFaxG4 ? fmt::kFaxG32d : fmt::kFaxG4 };
-    // Raw fax names no coding: the one that decodes the longest page is taken.
+    // Raw fax names no coding. A coding in which the page's return-to-control reads as such is
+    // the page's own (read in the other G3 coding, those codes become extra lines); otherwise
+    // the one that decodes the longest page is taken.
     QImage best;
     int bestKind = 0;
+    bool bestEnded = false;
     for (int k : kinds) {
         QImage img;
-        if (DecodeFaxAs(data, k, &img) == 0 && img.height() > best.height()) {
+        bool ended = false;
+        if (DecodeFaxAs(data, k, &img, &ended) != 0)
+            continue;
+        if (best.isNull() || (ended && !bestEnded) || (ended == bestEnded && img.height() > best.height())) {
             best = img;
             bestKind = k;
+            bestEnded = ended;
         }
     }
     if (!best.isNull()) {

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/filenames.h"
 #include "core/paths.h"
+#include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/surface.h"
 
@@ -100,7 +101,10 @@ int WriteConverted(const ImageSurface& s, const QString& source, const QString& 
     if (target.isEmpty())
         return imgerr::kBadName;
     const bool exists = existsNoFollow(target);
-    const bool append = p.addImage && exists && target != source;
+    // Only formats that keep several pictures (the TIFF kinds) take a new one; any other target
+    // is replaced as a whole, its old version kept in the trash.
+    const FormatRecord* record = FindFormat(p.format);
+    const bool append = p.addImage && exists && target != source && record && record->appendPage;
     int rc;
     if (serial && exists && !append) {
         rc = ReplaceKeepingOld(s, target, p, stamp, stampBits, trashError);

@@ -4,6 +4,7 @@
 #include "browser/ui/opdialogs.h"
 #include "browser/ui/listprogress.h"
 #include "browser/ui/maskdlg.h"
+#include "catalog/ui/picview.h"
 #include "core/appcontext.h"
 #include "core/ui/dialogbase.h"
 #include "core/inistore.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -285,6 +287,118 @@ private Q_SLOTS:
         sort->findChild<QRadioButton*>("Option1_1")->setChecked(true);
         sort->findChild<QPushButton*>("cmdOK")->click();
         QCOMPARE(rows(*w), (QStringList { " c.txt", " b.jpg", " a.bmp" }));
+    }
+
+    // The catalog opened from the main window, its list examined beforehand or while the page
+    // fills: its selection is the main list's; one sort dialog serves both lists, stays open
+    // after OK and sorts the list it was last opened for.
+    void catalogFromMainWindow_data()
+    {
+        QTest::addColumn<bool>("checking");
+        QTest::newRow("list built first") << false;
+        QTest::newRow("checking while filling") << true;
+    }
+    void catalogFromMainWindow()
+    {
+        QFETCH(bool, checking);
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        app->settings.select.NOCHKView = checking;
+        w->MenuItem("mnuFList")->trigger();
+        PicView* v = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* pv = qobject_cast<PicView*>(top); pv && pv->isVisible())
+                v = pv;
+        QVERIFY(v);
+        if (v->Filling()) {
+            QSignalSpy filled(v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+        QCOMPARE(v->findChild<QLabel*>("Label2_1")->text(), QString("a.bmp"));
+        QCOMPARE(v->findChild<QLabel*>("Label2_2")->text(), QString("b.jpg"));
+        QCOMPARE(v->findChild<QLabel*>("Label2_3")->text(), QString());
+        QCOMPARE(v->findChild<QLabel*>("Panel3D3_0")->text(), QString("表示画像数(2/2)"));
+
+        v->MenuItem("mnuMSelect")->trigger();
+        QTest::mouseClick(v->findChild<QWidget*>("Panel3D1_2"), Qt::LeftButton);
+        QCOMPARE(w->Rows().SelectedRows(), QList<int> { 1 });
+
+        // Sorting the catalog by name, descending.
+        v->MenuItem("mnuSort")->trigger();
+        auto* sort = w->findChild<SortDlg*>("SortDlg");
+        QVERIFY(sort && sort->isVisible());
+        QCOMPARE(sort->Target(), 1);
+        sort->findChild<QRadioButton*>("Option1_1")->setChecked(true);
+        sort->findChild<QRadioButton*>("Option2_1")->setChecked(true);
+        sort->findChild<QPushButton*>("cmdOK")->click();
+        if (v->Filling()) {
+            QSignalSpy filled(v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+        QVERIFY(sort->isVisible());
+        QCOMPARE(v->findChild<QLabel*>("Label2_1")->text(), QString("b.jpg"));
+        QCOMPARE(app->browser.catalog.CatalogSortOrder, 2);
+        QCOMPARE(rows(*w), (QStringList { " a.bmp", " b.jpg", " c.txt" }));
+        // The same dialog for the main list: the catalog stays as it is.
+        w->KeyDown(Qt::Key_F6, {});
+        QCOMPARE(sort->Target(), 0);
+        sort->findChild<QPushButton*>("cmdOK")->click();
+        QCOMPARE(rows(*w), (QStringList { " c.txt", " b.jpg", " a.bmp" }));
+        QCOMPARE(v->findChild<QLabel*>("Label2_1")->text(), QString("b.jpg"));
+        QTest::keyClick(sort, Qt::Key_Escape);
+        QVERIFY(!sort->isVisible());
+        // Closing the catalog ends its sorting, not the main list's.
+        v->MenuItem("mnuSort")->trigger();
+        QVERIFY(sort->isVisible());
+        v->close();
+        QVERIFY(!sort->isVisible());
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // Another folder listed in the main window while its catalog still has rows to examine:
+    // the catalog examines none of the new list's rows and keeps the pages it found.
+    void catalogStopsExaminingAnotherFolder()
+    {
+        QImage img(16, 12, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(img.save(QString("%1/m%2.jpg").arg(dir).arg(i, 2, 10, QChar('0')), "JPEG"));
+        const QString other = home + "/other";
+        QDir().mkpath(other);
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(img.save(QString("%1/o%2.jpg").arg(other).arg(i, 2, 10, QChar('0')), "JPEG"));
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        app->settings.select.NOCHKView = true;
+        w->MenuItem("mnuFList")->trigger();
+        PicView* v = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* pv = qobject_cast<PicView*>(top); pv && pv->isVisible())
+                v = pv;
+        QVERIFY(v);
+        QVERIFY(v->CellsPerPage() > 0 && v->CellsPerPage() < 42);
+        if (v->Filling()) {
+            QSignalSpy filled(v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+        const int found = app->browser.catalog.EntryCount;
+        QCOMPARE(found, v->CellsPerPage());
+        QCOMPARE(v->LastPage(), 2);
+        w->ShowFolder(other);
+        QCOMPARE(v->LastPage(), 1);
+        v->PanelpicDisp(2);
+        if (v->Filling()) {
+            QSignalSpy filled(v, &PicView::PageFilled);
+            QVERIFY(filled.wait(10000));
+        }
+        QCOMPARE(app->browser.catalog.EntryCount, found);
+        for (int i : app->browser.catalog.DisplayOrder)
+            QVERIFY(!app->browser.catalog.CatalogList[i].name.startsWith('o'));
+        v->close();
     }
 
     void hiddenFilesOption()

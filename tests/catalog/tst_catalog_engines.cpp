@@ -84,6 +84,33 @@ private Q_SLOTS:
         QCOMPARE(CatalogPageCount(entries, cells), pages);
     }
 
+    // The scroll bar while the list is still being examined reaches one page past the last full
+    // one, never below the page shown, and no further than the pages found once all is examined.
+    void checkingPages_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("nothing examined yet") << 0 << false << 1 << 1;
+        QTest::newRow("first page full") << 12 << false << 1 << 2;
+        QTest::newRow("part of the second found") << 15 << false << 2 << 2;
+        QTest::newRow("back on page one keeps the pages found") << 36 << false << 1 << 4;
+        QTest::newRow("all examined, last page partly full") << 15 << true << 2 << 2;
+        QTest::newRow("all examined from page one") << 36 << true << 1 << 3;
+        QTest::newRow("all examined on an empty page") << 24 << true << 3 << 3;
+        QTest::newRow("no picture at all") << 0 << true << 1 << 1;
+    }
+    void checkingPages()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, done);
+        QFETCH(int, current);
+        QFETCH(int, pages);
+        QCOMPARE(CheckingPageCount(entries, 12, done, current), pages);
+        QCOMPARE(CheckingPageCount(entries, 0, done, current), 0);
+    }
+
     void pageEntry_data()
     {
         QTest::addColumn<QString>("text");
@@ -264,6 +291,38 @@ private Q_SLOTS:
             cells.insert(args[1].toInt());
         }
         QCOMPARE(cells, (QSet<int> { 1, 2, 3 }));
+    }
+
+    // A batch whose jobs come one by one finishes only once sealed and every job is in.
+    void queueOpenBatchFinishesWhenSealed()
+    {
+        const QString dir = home + "/queue2";
+        makeJpeg(dir + "/0.jpg", QSize(64, 48));
+        ThumbnailQueue q(nullptr, 2);
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache4";
+        QSignalSpy ready(&q, &ThumbnailQueue::Ready);
+        QSignalSpy finished(&q, &ThumbnailQueue::Finished);
+        const quint64 batch = q.Begin(o);
+        QVERIFY(q.Busy());
+        ThumbnailJob j;
+        j.cell = 1;
+        j.request.folder = dir;
+        j.request.name = "0.jpg";
+        q.Add(j);
+        QVERIFY(ready.wait(5000));
+        QCoreApplication::processEvents();
+        QVERIFY(finished.isEmpty());
+        QVERIFY(q.Busy());
+        q.Seal();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.first().first().toULongLong(), batch);
+        QVERIFY(!q.Busy());
+        // Sealed with nothing added: finished all the same.
+        const quint64 empty = q.Begin(o);
+        q.Seal();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.last().first().toULongLong(), empty);
     }
 
     void highlightToggles()

@@ -35,10 +35,20 @@ class TestPicView : public QObject {
         auto app = std::make_unique<AppContext>(p, MakeCoreState(home, QString()));
         app->LoadSettings();
         app->settings.env.CacheDir = home + "/cache";
-        EnsureCacheFolder(home, app->settings.env); // made and marked as nubo's cache
+        QDir().mkpath(home + "/cache");
+        if (!MarkCacheRoot(home + "/cache")) // thumbnails are kept only below a marked root
+            qFatal("cache root not marked");
         BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
         app->browser.list.CurrentFolder = app->browser.list.ListFolder;
         PrepareCatalog(*app, nullptr);
+        return app;
+    }
+    // The same with checking on, the lists reset as the main window's opening does.
+    std::unique_ptr<AppContext> makeCheckingApp(ScriptedPrompter& p, int pictures)
+    {
+        auto app = makeApp(p, pictures);
+        app->settings.select.NOCHKView = true;
+        ResetCatalogChecking(app->browser.list, app->browser.catalog);
         return app;
     }
     // A window whose client holds `columns` x `rows` cells.
@@ -113,6 +123,82 @@ private Q_SLOTS:
         QCOMPARE(v.LastPage(), 2);
         QVERIFY(!v.findChild<QWidget*>("Panel3D1_1")->isVisible());
         v.close();
+    }
+
+    // With checking on, the catalog opens before the list is examined: each page examines the
+    // rows it needs, and the scroll bar reaches one page further until every row is examined.
+    void fillWhileChecking()
+    {
+        ScriptedPrompter p;
+        auto app = makeCheckingApp(p, 13);
+        const CatalogListState& cat = app->browser.catalog;
+        PicView v(*app);
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        auto* scroll = v.findChild<QScrollBar*>("VScroll1");
+        QLabel* panel0 = v.findChild<QLabel*>("Panel3D3_0");
+        QCOMPARE(cat.EntryCount, 6);
+        QCOMPARE(v.LastPage(), 2);
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(panel0->text(), QString("表示画像数(6/6)"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_6")->text(), QString("p005.jpg"));
+        QVERIFY(v.findChild<QLabel*>("Imgpic_6")->pixmap().width() > 0);
+        QVERIFY(v.ToolButton("AllSelect")->isEnabled());
+
+        scroll->setValue(2);
+        waitFilled(v);
+        QCOMPARE(v.LastPage(), 3);
+        QCOMPARE(panel0->text(), QString("表示画像数(12/12)"));
+        QLineEdit* box = v.findChild<QLineEdit*>("Text1");
+        box->setText("3");
+        QTest::keyClick(box, Qt::Key_Return);
+        waitFilled(v);
+        QCOMPARE(cat.EntryCount, 13);
+        QCOMPARE(v.LastPage(), 3);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p012.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString());
+        QCOMPARE(panel0->text(), QString("表示画像数(13/13)"));
+        // Back on page 1, every page found stays reachable.
+        scroll->setValue(1);
+        waitFilled(v);
+        QCOMPARE(v.LastPage(), 3);
+        v.close();
+    }
+
+    // Esc stops a checking fill where it is, and the window stays; Esc again closes it. A main
+    // list listed again meanwhile is not examined further.
+    void checkingStopsAndFreezes()
+    {
+        ScriptedPrompter p;
+        auto app = makeCheckingApp(p, 8);
+        const CatalogListState& cat = app->browser.catalog;
+        PicView v(*app);
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        QVERIFY(v.Filling());
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QVERIFY(!v.Filling());
+        QVERIFY(v.isVisible());
+        QTest::qWait(50);
+        QVERIFY(cat.EntryCount < 6);
+        for (int cell = 1; cell <= 6; ++cell)
+            if (v.Session().cells[cell - 1].entry < 0)
+                QCOMPARE(v.findChild<QLabel*>(QString("Label2_%1").arg(cell))->text(), QString());
+
+        v.PanelpicDisp(1);
+        waitFilled(v);
+        QCOMPARE(cat.EntryCount, 6);
+        QCOMPARE(v.LastPage(), 2);
+        v.MainListRebuilt();
+        QVERIFY(app->browser.list.CatalogPagesFrozen);
+        QCOMPARE(v.LastPage(), 1);
+        v.PanelpicDisp(2);
+        waitFilled(v);
+        QCOMPARE(cat.EntryCount, 6);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString());
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QVERIFY(!v.isVisible());
     }
 
     void clicksSelectAndMirror()
@@ -195,6 +281,8 @@ private Q_SLOTS:
             waitFilled(v);
             for (const char* name : { "first.jpg", "second.jpg" }) {
                 QTest::mouseDClick(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
+                // A real double click ends with a release, which is no click of its own.
+                QTest::mouseRelease(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
                 QLineEdit* ed = v.findChild<QLineEdit*>("Text2");
                 QVERIFY(ed->isVisible());
                 ed->setText(name);
@@ -256,6 +344,48 @@ private Q_SLOTS:
         QCOMPARE(v.CurrentPage(), 1);
         QCOMPARE(v.LastPage(), 1);
         QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
+        v.close();
+    }
+
+    // Deleting while the list is still being examined: the picture leaves the page, and the
+    // examining goes on from the same place in the main list listed again (no row passed over).
+    void deleteWhileChecking()
+    {
+        ScriptedPrompter p;
+        p.ExpectAsk("p000.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::Yes);
+        p.ExpectAsk("全て削除してもよろしいですか？", Buttons::YesNoCancel, Icon::Exclamation, QString(), Answer::No);
+        p.ExpectAsk("p001.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::No);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/xdg"));
+        auto app = makeCheckingApp(p, 5);
+        PicView v(*app);
+        v.confirm = [](const CatalogConfirm&) { return true; };
+        v.showsMainFolder = [] { return true; };
+        v.rebuildMainList = [&] {
+            BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
+        };
+        QList<QPair<int, bool>> mirrored;
+        v.mainListSync = [&](int row, bool sel) { mirrored << qMakePair(row, sel); };
+        sizeFor(v, 2, 1);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
+        v.MenuItem("mnuMSelect")->trigger();
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_1"), Qt::LeftButton);
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_2"), Qt::LeftButton);
+        v.DeleteCommand();
+        waitFilled(v);
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(!QFileInfo::exists(dir + "/p000.jpg"));
+        // The picture kept stays selected, here and in the main list listed again.
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_3")->text(), QString("1"));
+        QCOMPARE(mirrored.last(), qMakePair(0, true));
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p001.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p002.jpg"));
+        QCOMPARE(v.LastPage(), 2);
+        v.findChild<QScrollBar*>("VScroll1")->setValue(2);
+        waitFilled(v);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p003.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p004.jpg"));
         v.close();
     }
 };

@@ -116,6 +116,13 @@ private Q_SLOTS:
                              << "hopper.ppm" << 4.8;
         QTest::newRow("psd rgba") << "rgba.psd"
                                   << "imagedraw_square.png" << 0.0;
+        QTest::newRow("eps") << "eps/zero_bb.eps"
+                             << "eps/zero_bb.png" << 5.0;
+        QTest::newRow("eps box off the origin") << "eps/non_zero_bb.eps"
+                                                << "eps/non_zero_bb.png" << 10.0;
+        // It never shows its page: the placing program is expected to.
+        QTest::newRow("eps without showpage") << "eps/reqd_showpage.eps"
+                                              << "eps/reqd_showpage.png" << 6.0;
     }
     void references()
     {

@@ -110,6 +110,54 @@ private Q_SLOTS:
         b.join();
         QCOMPARE(mismatches.load(), 0);
     }
+
+    // Writers run beside TIFF reads without taking turns (only the TIFF ones do): every format
+    // at every depth writes what a lone write gives while another thread reads the TIFF files.
+    void writesBesideTiffReads()
+    {
+        QStringList tiffs;
+        for (const QString& f : std::as_const(files)) {
+            PictureInfo info;
+            if (nubo::GetFileInfo(f, &info) == 0 && (info.format == 3 || f.endsWith(QLatin1String(".tiff"))))
+                tiffs << f;
+        }
+        QVERIFY(!tiffs.isEmpty());
+        struct Job {
+            int code, bits;
+            QImage image;
+            qsizetype size;
+        };
+        QList<Job> jobs;
+        for (int code : WritableFormats()) {
+            for (int bits : SaveDepths(code)) {
+                QImage img;
+                QVERIFY(ConvertToBits(Picture(), bits, &img) == 0);
+                QByteArray data;
+                QCOMPARE(EncodePicture(img, code, bits, 20, &data), 0);
+                jobs.append({ code, bits, img, data.size() });
+            }
+        }
+        std::atomic<int> failures { 0 };
+        std::atomic<bool> writing { true };
+        std::thread reader([&] {
+            while (writing)
+                for (const QString& f : std::as_const(tiffs))
+                    if (LoadPicture(f).error != 0)
+                        ++failures;
+        });
+        std::thread writer([&] {
+            for (int round = 0; round < 3; ++round)
+                for (const Job& j : std::as_const(jobs)) {
+                    QByteArray data;
+                    if (EncodePicture(j.image, j.code, j.bits, 20, &data) != 0 || data.size() != j.size)
+                        ++failures;
+                }
+            writing = false;
+        });
+        writer.join();
+        reader.join();
+        QCOMPARE(failures.load(), 0);
+    }
 };
 
 NUBO_TEST_MAIN(TestLoaderThreads)

@@ -75,32 +75,86 @@ QByteArray Png16WithTrns(int w)
         + Chunk("IEND", QByteArray());
 }
 
-// Image data of a 4 x 4 block of one colour index, coded with 3-bit codes: a clear code before
-// every two pixels keeps the code size from growing.
-QByteArray GifBlockData(int index, int pixels)
+struct GifCode {
+    int code;
+    int width;
+};
+
+// LZW codes packed least significant bit first, as GIF stores them.
+QByteArray PackCodes(const QList<GifCode>& codes)
 {
-    QList<int> codes;
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 2 == 0)
-            codes << 4; // clear
-        codes << index;
-    }
-    codes << 5; // end
-    QByteArray bytes;
-    quint32 acc = 0;
+    QByteArray data;
+    quint64 acc = 0;
     int n = 0;
-    for (int c : codes) {
-        acc |= quint32(c) << n;
-        n += 3;
+    for (const GifCode& c : codes) {
+        acc |= quint64(c.code) << n;
+        n += c.width;
         while (n >= 8) {
-            bytes += char(acc & 0xFF);
+            data += char(acc & 0xFF);
             acc >>= 8;
             n -= 8;
         }
     }
     if (n > 0)
-        bytes += char(acc & 0xFF);
+        data += char(acc & 0xFF);
+    return data;
+}
+
+// Image data of a 4 x 4 block of one colour index, coded with 3-bit codes: a clear code before
+// every two pixels keeps the code size from growing.
+QByteArray GifBlockData(int index, int pixels)
+{
+    QList<GifCode> codes;
+    for (int i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            codes.append({ 4, 3 }); // clear
+        codes.append({ index, 3 });
+    }
+    codes.append({ 5, 3 }); // end
+    const QByteArray bytes = PackCodes(codes);
     return QByteArray(1, char(2)) + char(bytes.size()) + bytes + QByteArray(1, '\0');
+}
+
+// A literal code for every pixel of a 4-colour picture, with the code size growing as a reader
+// expects; once the table holds 4096 entries the codes stay 12 bits wide, unless a faulty writer
+// keeps widening them.
+QList<GifCode> LiteralCodes(int pixels, bool widenPastTwelve = false)
+{
+    QList<GifCode> codes { { 4, 3 } };
+    int width = 3, next = 6;
+    for (int i = 0; i < pixels; ++i) {
+        codes.append({ (i / 8) % 4, width });
+        if (i > 0 && (next < 4096 || widenPastTwelve) && ++next == (1 << width) && (width < 12 || widenPastTwelve))
+            ++width;
+    }
+    codes.append({ 5, width });
+    return codes;
+}
+
+QByteArray GifFromCodes(int w, int h, int minSize, const QList<GifCode>& codes)
+{
+    const QByteArray data = PackCodes(codes);
+    QByteArray g("GIF89a", 6);
+    g += char(w & 0xFF);
+    g += char(w >> 8);
+    g += char(h & 0xFF);
+    g += char(h >> 8);
+    g += QByteArray("\x81\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 15);
+    g += QByteArray("\x2c\x00\x00\x00\x00", 5);
+    g += char(w & 0xFF);
+    g += char(w >> 8);
+    g += char(h & 0xFF);
+    g += char(h >> 8);
+    g += char(0);
+    g += char(minSize);
+    for (qsizetype i = 0; i < data.size(); i += 255) {
+        const QByteArray part = data.mid(i, 255);
+        g += char(part.size());
+        g += part;
+    }
+    g += char(0);
+    g += char(0x3B);
+    return g;
 }
 
 // An 8 x 8 GIF made of four 4 x 4 image blocks, none with a delay: red, green, blue, white.
@@ -242,17 +296,55 @@ private Q_SLOTS:
         if (gm.isEmpty())
             QSKIP("gm is not installed");
         const QString pbm = dir + QStringLiteral("/page.pbm"), g3 = dir + QStringLiteral("/page.g3");
-        QCOMPARE(QProcess::execute(gm, { QStringLiteral("convert"), QStringLiteral("-size"),
-                                           QStringLiteral("1728x621"), QStringLiteral("xc:white"),
-                                           QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-draw"),
-                                           QStringLiteral("rectangle 100,100 600,620"), pbm }),
+        QCOMPARE(QProcess::execute(gm,
+                     { QStringLiteral("convert"), QStringLiteral("-size"), QStringLiteral("1728x621"),
+                         QStringLiteral("xc:white"), QStringLiteral("-fill"), QStringLiteral("black"),
+                         QStringLiteral("-draw"), QStringLiteral("rectangle 100,100 600,620"), pbm }),
             0);
         QCOMPARE(QProcess::execute(gm, { QStringLiteral("convert"), pbm, QStringLiteral("fax:") + g3 }), 0);
         QImage img;
         QCOMPARE(Decode(g3, &img), 0);
-        QVERIFY(img.height() < 628); // the six end-of-line codes no longer count as rows
-        QEXPECT_FAIL("", "three rows too many remain after the return-to-control is cut", Continue);
         QCOMPARE(img.size(), QSize(1728, 621));
+        QCOMPARE(img.pixel(99, 620), qRgb(255, 255, 255));
+        QCOMPARE(img.pixel(100, 620), qRgb(0, 0, 0)); // the last row is the page's own
+    }
+
+    // LZW codes that name no entry, grow past 12 bits or stop short make a damaged GIF; what
+    // other readers accept (a full table kept at 12 bits, pixels past the block, no end code)
+    // still decodes.
+    void gifCodes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("error");
+        const int w = 64, h = 80; // 5120 literals: the table fills up
+        QTest::newRow("full table") << GifFromCodes(w, h, 2, LiteralCodes(w * h)) << 0;
+        QTest::newRow("pixels past the block") << GifFromCodes(w, h, 2, LiteralCodes(w * h + 90)) << 0;
+        QList<GifCode> noEnd = LiteralCodes(w * h);
+        noEnd.removeLast();
+        QTest::newRow("no end code") << GifFromCodes(w, h, 2, noEnd) << 0;
+        QList<GifCode> beyond = LiteralCodes(w * h);
+        beyond[20].code = 31; // the table holds 25 entries here
+        QTest::newRow("code beyond the table") << GifFromCodes(w, h, 2, beyond) << int(imgerr::kRead);
+        QList<GifCode> first = LiteralCodes(w * h);
+        first[1].code = 6; // right after a clear only single pixels are known
+        QTest::newRow("entry code after clear") << GifFromCodes(w, h, 2, first) << int(imgerr::kRead);
+        QTest::newRow("codes past 12 bits") << GifFromCodes(w, h, 2, LiteralCodes(w * h, true)) << int(imgerr::kRead);
+        QTest::newRow("too few pixels") << GifFromCodes(w, h, 2, LiteralCodes(w * h - 100)) << int(imgerr::kRead);
+        QTest::newRow("code size 12") << GifFromCodes(w, h, 12, { { 4096, 13 }, { 1, 13 }, { 4097, 13 } })
+                                      << int(imgerr::kRead);
+    }
+    void gifCodes()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, error);
+        const QString path = test::WriteFile(dir + QStringLiteral("/codes.gif"), data);
+        QImage img;
+        QCOMPARE(Decode(path, &img), error);
+        if (error == 0) {
+            QCOMPARE(img.size(), QSize(64, 80));
+            QCOMPARE(QColor(img.pixel(0, 0)), QColor(255, 0, 0));
+            QCOMPARE(QColor(img.pixel(63, 79)), QColor(255, 255, 255)); // pixel 5119 is index 3
+        }
     }
 
     // Truncated or corrupt files are errors; where a picture was partly decoded the loader

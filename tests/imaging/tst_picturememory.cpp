@@ -84,6 +84,34 @@ QByteArray WithJpegSize(QByteArray jpeg, int w, int h)
     return jpeg;
 }
 
+// An uncompressed 8-bit gray TIFF, its directory before its one strip.
+QByteArray GrayTiff(int w, int h)
+{
+    QByteArray t("II*\0\x08\0\0\0", 8);
+    auto le16 = [&](quint32 v) {
+        t += char(v & 0xFF);
+        t += char((v >> 8) & 0xFF);
+    };
+    auto le32 = [&](quint32 v) {
+        le16(v & 0xFFFF);
+        le16(v >> 16);
+    };
+    const quint32 tags[][3]
+        = { { 256, 4, quint32(w) }, { 257, 4, quint32(h) }, { 258, 3, 8 }, { 259, 3, 1 }, { 262, 3, 1 },
+              { 273, 4, 8 + 2 + 9 * 12 + 4 }, { 277, 3, 1 }, { 278, 4, quint32(h) }, { 279, 4, quint32(w * h) } };
+    le16(9);
+    for (const auto& tag : tags) {
+        le16(tag[0]);
+        le16(tag[1]);
+        le32(1);
+        le32(tag[2]);
+    }
+    le32(0);
+    for (int i = 0; i < w * h; ++i)
+        t += char(i & 0xFF);
+    return t;
+}
+
 } // namespace
 
 class TestPictureMemory : public QObject {
@@ -107,15 +135,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("error");
         const QByteArray jpeg = Encoded(Smooth(64, 64), "jpeg");
         QTest::newRow("JPEG 64250 squared, thumbnail")
-            << "thumbnail" << "huge.jpg" << WithJpegSize(jpeg, 64250, 64250) << QByteArray("20001");
+            << "thumbnail"
+            << "huge.jpg" << WithJpegSize(jpeg, 64250, 64250) << QByteArray("20001");
         QTest::newRow("JPEG 16384 squared, convert")
-            << "convert" << "big.jpg" << WithJpegSize(jpeg, 16384, 16384) << QByteArray("20007");
+            << "convert"
+            << "big.jpg" << WithJpegSize(jpeg, 16384, 16384) << QByteArray("20007");
         QByteArray bmp = Encoded(Smooth(128, 96), "bmp");
         bmp[18] = 0;
         bmp[19] = char(0x40);
         bmp[22] = 0;
         bmp[23] = char(0x40);
-        QTest::newRow("BMP 16384 squared, convert") << "convert" << "big.bmp" << bmp << QByteArray("20007");
+        QTest::newRow("BMP 16384 squared, convert") << "convert"
+                                                    << "big.bmp" << bmp << QByteArray("20007");
         // A progressive JPEG keeps coefficients for the whole picture; made by gm when there.
         const QString gm = QStandardPaths::findExecutable(QStringLiteral("gm"));
         if (!gm.isEmpty()) {
@@ -123,15 +154,17 @@ private Q_SLOTS:
             const QString prog = dir + QStringLiteral("/prog.jpg");
             QFile::remove(prog);
             test::WriteFile(base, Encoded(Smooth(64, 64), "png"));
-            QProcess::execute(gm, { QStringLiteral("convert"), base, QStringLiteral("-interlace"),
-                                      QStringLiteral("Line"), prog });
+            QProcess::execute(
+                gm, { QStringLiteral("convert"), base, QStringLiteral("-interlace"), QStringLiteral("Line"), prog });
             QFile f(prog);
             if (f.open(QIODevice::ReadOnly)) {
                 const QByteArray p = f.readAll();
                 QTest::newRow("progressive JPEG 64250 squared, thumbnail")
-                    << "thumbnail" << "huge-p.jpg" << WithJpegSize(p, 64250, 64250) << QByteArray("20001");
+                    << "thumbnail"
+                    << "huge-p.jpg" << WithJpegSize(p, 64250, 64250) << QByteArray("20001");
                 QTest::newRow("progressive JPEG 16000 squared, thumbnail")
-                    << "thumbnail" << "big-p.jpg" << WithJpegSize(p, 16000, 16000) << QByteArray("20007");
+                    << "thumbnail"
+                    << "big-p.jpg" << WithJpegSize(p, 16000, 16000) << QByteArray("20007");
             }
         }
     }
@@ -165,19 +198,44 @@ private Q_SLOTS:
     }
 
     // Damaged pictures fail conversion with their error, write nothing, and no library speaks.
-    void damagedPictureFailsConversionQuietly()
+    void damagedPictureFailsConversionQuietly_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
         QByteArray png = Encoded(Smooth(256, 256), "png");
         const qsizetype idat = png.indexOf("IDAT");
         png[idat + 40] = char(png[idat + 40] ^ 0x5A);
-        const QString in = test::WriteFile(dir + QStringLiteral("/crc.png"), png);
-        const QString out = dir + QStringLiteral("/crc.bmp");
-        const Run r = RunCli({ QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("6") }, 512);
+        QTest::newRow("PNG bad CRC") << "crc.png" << png;
+        const QByteArray tiff = GrayTiff(256, 256);
+        QTest::newRow("TIFF half") << "half.tif" << tiff.left(tiff.size() / 2);
+    }
+    void damagedPictureFailsConversionQuietly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        const QString in = test::WriteFile(dir + QLatin1Char('/') + name, data);
+        const QString out = dir + QStringLiteral("/damaged.bmp");
+        const Run r
+            = RunCli({ QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("6") }, 512);
         QVERIFY(r.finished && !r.crashed);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err.trimmed().split('\n').size(), 1); // our one line, nothing from libpng
+        QCOMPARE(r.err.trimmed().split('\n').size(), 1); // our one line, nothing from the libraries
         QVERIFY2(r.err.contains("20007"), r.err.constData());
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A good picture whose library warns (an icon holding a PNG with a faulty colour profile)
+    // converts with nothing on stderr.
+    void libraryWarningsStayQuiet()
+    {
+        NUBO_TESTDATA_PATH(in, "images/pillow.ico");
+        const QString out = dir + QStringLiteral("/pillow.bmp");
+        const Run r
+            = RunCli({ QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("6") }, 512);
+        QVERIFY(r.finished && !r.crashed);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QByteArray());
+        QVERIFY(QFile::exists(out));
     }
 };
 

@@ -128,8 +128,10 @@ Reader ReaderFor(int format, int bits)
     case fmt::kMacPaint:
         return { "macptopbm", 0 };
     case fmt::kMsp:
-    case fmt::kPsd:
         return { "pil", 0 };
+    case fmt::kPsd:
+        // Python's imaging library reads bitmap-mode files with 1 as white, against the format.
+        return { bits == 1 ? "own" : "pil", 0 };
     case fmt::kWmf:
         return { "gm-96dpi", 8 }; // the reader renders the bitmap with its own filter
     default: // TIFF kinds, CALS, PICT, OS/2 BMP, Sun, TGA, WPG, GIF

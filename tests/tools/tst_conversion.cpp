@@ -1,4 +1,5 @@
 // The conversion rules of the format list and the files a conversion leaves behind.
+#include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
@@ -369,6 +370,39 @@ private Q_SLOTS:
         const ConvItemResult r = ConvertOne(src, 0, job);
         QVERIFY(!r.ok());
         QCOMPARE(ReadAll(src), original);
+        QVERIFY(Leftovers(d).isEmpty());
+    }
+
+    // ｲﾒｰｼﾞを追加 in a serial run: a TIFF target gets a new page; a PCX target holds one picture,
+    // so its old version goes to the trash as any replaced target's does.
+    void addImageInSerialRun_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("TIF") << conv::kTif << "tif" << 2;
+        QTest::newRow("PCX") << conv::kPcx << "pcx" << 1;
+    }
+    void addImageInSerialRun()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, suffix);
+        QFETCH(int, pages);
+        const QString d = freshFolder();
+        const QString src = SavePicture(d + "/add.bmp", fmt::kBmp, 24);
+        ConvJobSpec job;
+        job.choices.formatIndex = row;
+        job.choices.addImageChoice = true;
+        const QString target = ConvertOne(src, 0, job).target;
+        QCOMPARE(target, d + "/add." + suffix);
+        const QByteArray first = ReadAll(target);
+        const ConvItemResult r = ConvertOne(src, 1, job);
+        QVERIFY(r.ok());
+        PictureInfo info;
+        QCOMPARE(nubo::GetFileInfo(target, &info), 0);
+        QCOMPARE(info.pages, pages);
+        if (pages == 1)
+            QCOMPARE(ReadAll(trash + "/add." + suffix), first);
         QVERIFY(Leftovers(d).isEmpty());
     }
 

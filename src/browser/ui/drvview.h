@@ -101,6 +101,8 @@ public:
     // returns true, or returns false when none is loaded; otherwise opens it on the list just built.
     using CatalogOpener = std::function<bool(bool showOnly)>;
     void SetCatalogOpener(CatalogOpener f);
+    // The catalog's side of the one sort dialog: OK with the catalog as its target sorts there.
+    void SetCatalogSorter(std::function<void(int key, int order)> f) { catalogSorter_ = std::move(f); }
     // The archive utility (F2) and the menus "解凍(&E)" and "圧縮(&F)", set by the program.
     struct ArchiveOpeners {
         std::function<void()> utility, unpack, pack;
@@ -195,6 +197,7 @@ private:
     QPointer<SortDlg> sortDlg_;
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
+    std::function<void(int key, int order)> catalogSorter_;
     ArchiveOpeners archiveOpeners_;
     ConversionOpener conversionOpener_;
     std::unique_ptr<FileCommands> commands_;

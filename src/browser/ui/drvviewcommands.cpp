@@ -142,7 +142,11 @@ void DrvView::picViewDisplay()
         return;
     BusyCursor busy;
     app_.ops.CancelMark = false;
-    if (!app_.settings.select.NOCHKView) {
+    if (app_.settings.select.NOCHKView) {
+        // The catalog examines the rows itself while it fills its pages.
+        ResetCatalogChecking(rows_.State(), rows_.Catalog());
+    } else {
+        rows_.State().CatalogPagesFrozen = false;
         const PrepareResult r = PrepareCatalog(app_, rows_, progress_);
         if (!r.panel4.isEmpty())
             panels_[4]->setText(r.panel4);
@@ -225,9 +229,12 @@ SortDlg* DrvView::sortDialog()
     if (!sortDlg_) {
         sortDlg_ = new SortDlg(this);
         sortDlg_->setWindowFlag(Qt::Window);
+        // One dialog serves the main list and the catalog: it remembers whose it is.
         connect(sortDlg_, &SortDlg::SortRequested, this, [this](int target, int key, int order) {
             if (target == 0)
                 SortList(key, order);
+            else if (catalogSorter_)
+                catalogSorter_(key, order);
         });
     }
     return sortDlg_;

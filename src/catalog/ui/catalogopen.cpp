@@ -1,7 +1,9 @@
 #include "catalog/ui/catalogopen.h"
 
 #include "browser/catalogbuild.h"
+#include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
+#include "browser/ui/maskdlg.h"
 #include "catalog/ui/picview.h"
 #include "core/appcontext.h"
 #include "imageview/ui/resizedlg.h"
@@ -44,6 +46,18 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
                 list.SelectionChanged = changed;
             };
             v->rebuildMainList = [&main] { main.RebuildList(); };
+            QObject::connect(&main.Rows(), &MainList::FolderListed, v, &PicView::MainListRebuilt);
+            v->sortDialog = [&main](bool open) {
+                SortDlg* dlg = main.sortDialog();
+                if (open)
+                    dlg->OpenSortDialog(1);
+                else if (dlg->Target() == 1)
+                    dlg->hide(); // the main list's sorting is not the catalog's to end
+            };
+            main.SetCatalogSorter([window](int key, int order) {
+                if (PicView* shown = *window)
+                    shown->SortCatalog(key, order);
+            });
             v->resizePicture = [&app, &main, v](const QString& folder, const QString& fileName,
                                    std::function<void(QSize, int)> saved) {
                 // A copy saved into the listed folder shows in the main list at once.

@@ -5,6 +5,7 @@
 #include "catalog/ui/slideshowdlg.h"
 #include "catalog/ui/wallpaperdlg.h"
 
+#include "browser/catalogbuild.h"
 #include "browser/ui/opdialogs.h"
 #include "fileops/safecopy.h"
 #include "core/liststate.h"
@@ -39,6 +40,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <utility>
 
 namespace nubo {
 
@@ -118,6 +121,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
     : QMainWindow(parent)
     , app_(app)
     , session_(app.browser.catalog)
+    , checking_(app)
 {
     setObjectName(QStringLiteral("PicView"));
     setWindowTitle(QStringLiteral("画像一覧 "));
@@ -164,6 +168,8 @@ PicView::PicView(AppContext& app, QWidget* parent)
 
     connect(&queue_, &ThumbnailQueue::Ready, this, &PicView::thumbnailReady);
     connect(&queue_, &ThumbnailQueue::Finished, this, &PicView::fillFinished);
+    connect(&checking_, &CheckingFill::CellFound, this, &PicView::cellFound);
+    connect(&checking_, &CheckingFill::Finished, this, &PicView::checkingFinished);
     session_.mainListSync = [this](int row, bool value) {
         if (showsMainFolder && showsMainFolder() && mainListSync)
             mainListSync(row, value);
@@ -191,7 +197,9 @@ PicView::PicView(AppContext& app, QWidget* parent)
 
 PicView::~PicView()
 {
+    checking_.Cancel();
     queue_.Cancel();
+    setBusy(false);
 }
 
 int PicView::px(double twips, bool horizontal) const
@@ -287,6 +295,10 @@ void PicView::buildMenus()
     });
     redisplay->addSeparator();
     add(redisplay, "mnuSort", QStringLiteral("ｿｰﾄ(&B)"), [this] {
+        if (sortDialog) {
+            sortDialog(true);
+            return;
+        }
         if (!sortDlg_) {
             sortDlg_ = new SortDlg(this);
             sortDlg_->setWindowFlag(Qt::Window);
@@ -473,7 +485,10 @@ void PicView::setPageRange()
         return;
     const int entries = app_.browser.catalog.EntryCount;
     silence_ = true;
-    vscroll_->setMaximum(CatalogPageCount(entries, cells));
+    if (checkingMode())
+        vscroll_->setMaximum(CheckingPageCount(entries, cells, !checking_.RowsLeft(), currentPage_));
+    else
+        vscroll_->setMaximum(CatalogPageCount(entries, cells));
     silence_ = false;
     vscroll_->setVisible(entries > cells || app_.settings.select.NOCHKView);
     vscroll_->raise();
@@ -532,6 +547,11 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     const int left = int(ini.Read(keys::PicViewLeft, (screen.width() * 15 - w) / 2));
     const int top = int(ini.Read(keys::PicViewTop, (screen.height() * 15 - h) / 2));
     const int state = int(ini.Read(keys::WindowState2));
+    // The lists were just handed over: with checking on, nothing of the main list is examined yet.
+    checking_.Cancel();
+    const FileListState& list = app_.browser.list;
+    checking_.State() = app_.settings.select.NOCHKView ? CatalogChecking { 0, false, !list.CatalogAllFiles }
+                                                        : CatalogChecking { list.RowCount(), true, false };
     resizeInhibit_ = true;
     setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
     if (mainWindowNormal) {
@@ -557,6 +577,7 @@ void PicView::PanelpicDisp(int page)
     silence_ = true;
     text1_->setText(QString::number(page));
     currentPage_ = page;
+    checking_.Cancel();
     queue_.Cancel();
     pageTimer_->stop();
     for (Cell& c : cells_) {
@@ -571,7 +592,70 @@ void PicView::PanelpicDisp(int page)
     session_.ClearCells(int(cells_.size()));
     paintCells();
     silence_ = false;
-    fillCatalogPage(page, app_.settings.select.CacheNoFind ? 1 : 0);
+    if (checkingMode())
+        fillWhileChecking(page, app_.settings.select.CacheNoFind ? 1 : 0);
+    else
+        fillCatalogPage(page, app_.settings.select.CacheNoFind ? 1 : 0);
+}
+
+bool PicView::checkingMode() const
+{
+    return app_.settings.select.NOCHKView && !AlbumListMode;
+}
+
+void PicView::fillWhileChecking(int page, int skipCache)
+{
+    checking_.Cancel();
+    if (fillInhibit_ || grid_.CellsPerPage() <= 0)
+        return;
+    stopRequested_ = false;
+    app_.ops.StopRequested = false;
+    lastKey_ = 0;
+    skipCache_ = skipCache;
+    const PageRange range = PageRangeOf(page, grid_.CellsPerPage());
+    pageFirst_ = range.first;
+    shown_ = range.first - 1;
+    batch_ = queue_.Begin(ThumbnailOptions::From(app_));
+    setBusy(true);
+    checking_.Start(page, grid_.CellsPerPage(), int(cells_.size()));
+    toolButtonEnable();
+}
+
+void PicView::cellFound(int cell, int entry)
+{
+    const CatalogListState& cat = app_.browser.catalog;
+    if (cell < 1 || cell > cells_.size() || entry < 0 || entry >= cat.CatalogList.size())
+        return;
+    session_.FillCell(cell, entry);
+    paintCell(cell);
+    ThumbnailJob j;
+    j.cell = cell;
+    j.entry = entry;
+    j.request = ThumbnailRequest::Of(app_, folder(), cat.CatalogList[entry], skipCache_);
+    queue_.Add(j);
+    panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+}
+
+void PicView::checkingFinished()
+{
+    // The rows examined decide how far the scroll bar reaches.
+    setPageRange();
+    queue_.Seal();
+}
+
+void PicView::MainListRebuilt()
+{
+    FileListState& list = app_.browser.list;
+    if (!app_.settings.select.NOCHKView || checking_.State().ListExhausted || list.CatalogPagesFrozen)
+        return;
+    list.CatalogPagesFrozen = true;
+    if (checking_.Running()) {
+        // What was found keeps coming in; no further rows are examined.
+        checking_.Cancel();
+        checkingFinished();
+    } else {
+        setPageRange();
+    }
 }
 
 void PicView::fillCatalogPage(int page, int skipCache)
@@ -594,7 +678,7 @@ void PicView::fillCatalogPage(int page, int skipCache)
     }
     if (!jobs.isEmpty()) {
         panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        setBusy(true);
     }
     batch_ = queue_.Start(options, jobs);
     toolButtonEnable();
@@ -615,7 +699,7 @@ void PicView::thumbnailReady(quint64 batch, int cell, int entry, const Thumbnail
                 e.size = r.size;
         }
         if (r.stampError != 0) {
-            QApplication::restoreOverrideCursor();
+            setBusy(false); // the message is read with the normal pointer
             const QString path = JoinPath(folder(), e.name);
             app_.prompter.Ask(StampSaveErrorText(r.stampError, path, 0), Buttons::Ok, Icon::None, StampSaveErrorTitle());
         }
@@ -646,20 +730,32 @@ void PicView::fillFinished(quint64 batch)
 {
     if (batch != batch_)
         return;
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    setBusy(false);
     toolButtonEnable();
     emit PageFilled(currentPage_);
     if (!stopRequested_ && app_.settings.select.SerialDisp && lastKey_ != Qt::Key_Escape)
         pageTimer_->start(qMax(0, app_.settings.select.PageTimer) * 1000);
 }
 
+void PicView::setBusy(bool busy)
+{
+    // One hourglass for the fill, however often a page is left half filled for another.
+    if (busy == busyCursor_)
+        return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void PicView::stopFill()
 {
     stopRequested_ = true;
     app_.ops.StopRequested = true;
-    if (!queue_.Busy())
+    if (!Filling())
         return;
+    checking_.Cancel();
     queue_.Cancel();
     // Cells whose thumbnail had not come stay as they were cleared.
     for (int i = 1; i <= cells_.size() && i <= session_.cells.size(); ++i) {
@@ -673,8 +769,7 @@ void PicView::stopFill()
     session_.FilledCells = filled;
     paintCells();
     panel3d3_[0]->setText(ShownCountText(shown_, app_.browser.catalog.EntryCount));
-    if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    setBusy(false);
     toolButtonEnable();
     emit PageFilled(currentPage_);
 }
@@ -743,7 +838,7 @@ void PicView::mirrorFileMenu()
 
 void PicView::fillSelectMenu()
 {
-    if (queue_.Busy())
+    if (Filling())
         return;
     for (const char* n : { "mnuSISelect_0", "mnuSISelect_1", "mnuSASelect_0", "mnuSASelect_1", "mnuSPSelect_0",
              "mnuSPSelect_1" })
@@ -972,19 +1067,46 @@ void PicView::RefreshAfterFileChange()
         session_.renamesPending = false;
     }
     const int key = cat.CatalogSortKey, order = cat.CatalogSortOrder;
-    if (showsMainFolder && showsMainFolder()) {
-        if (rebuildMainList)
+    const bool mainFolder = showsMainFolder && showsMainFolder();
+    if (checkingMode()) {
+        // The list is still being examined: what went leaves the display order, and the rows
+        // that went with it are no longer counted in the main list built again.
+        const bool rowsLeft = checking_.RowsLeft();
+        const int rowsGone = DropDeletedEntries(cat, folder());
+        if (mainFolder && rebuildMainList) {
             rebuildMainList();
-        if (rebuildCatalogList)
-            rebuildCatalogList();
+            FileListState& list = app_.browser.list;
+            list.ListRebuilt = false; // both lists agree again
+            RelinkCatalogRows(list, cat);
+            // The pictures still selected here are selected in the new main list too.
+            for (int k = 0; k < cat.CatalogList.size(); ++k)
+                if (cat.CatalogList[k].selected)
+                    session_.SyncMainListSelection(k, true);
+            if (rowsLeft) {
+                CatalogChecking& c = checking_.State();
+                c.NextListRow = qMax(0, c.NextListRow - rowsGone);
+                c.ListExhausted = c.NextListRow >= list.RowCount();
+                list.CatalogPagesFrozen = false;
+            }
+        }
+        session_.DeleteMarkCount = 0;
+    } else {
+        if (mainFolder) {
+            if (rebuildMainList)
+                rebuildMainList();
+            if (rebuildCatalogList)
+                rebuildCatalogList();
+        }
+        session_.DeleteMarkCount = 0;
+        cat.CatalogSortKey = key;
+        cat.CatalogSortOrder = order;
+        SelListSort(cat, key, order);
     }
-    session_.DeleteMarkCount = 0;
-    cat.CatalogSortKey = key;
-    cat.CatalogSortOrder = order;
-    SelListSort(cat, key, order);
     session_.CatalogSelectedCount = 0;
     for (const CatalogEntry& e : cat.CatalogList)
         session_.CatalogSelectedCount += e.selected ? 1 : 0;
+    if (session_.CatalogMode != 2 && !session_.panel3.isEmpty() && !session_.panel3ShowsCondition)
+        session_.panel3 = QString::number(session_.CatalogSelectedCount);
     session_.highlighted = 0;
     const int first = (vscroll_->value() - 1) * grid_.CellsPerPage() + 1;
     PanelpicDisp(first > cat.EntryCount ? 1 : vscroll_->value());
@@ -1052,11 +1174,16 @@ bool PicView::eventFilter(QObject* o, QEvent* e)
     if (cell > 0) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (e->type() == QEvent::MouseButtonRelease) {
+            // The release that ends a double click is no click of its own: it would commit the
+            // name editor just opened and undo the highlight.
+            if (std::exchange(releaseAfterDoubleClick_, false))
+                return true;
             if (cells_[cell - 1].panel->rect().contains(cells_[cell - 1].panel->mapFromGlobal(m->globalPosition().toPoint())))
                 cellClicked(cell, m->button() == Qt::LeftButton);
             return true;
         }
         if (e->type() == QEvent::MouseButtonDblClick) {
+            releaseAfterDoubleClick_ = true;
             if (m->button() == Qt::LeftButton)
                 cellDoubleClicked(cell, o == cells_[cell - 1].caption);
             return true;
@@ -1118,6 +1245,8 @@ void PicView::closeEvent(QCloseEvent* e)
     }
     if (sortDlg_)
         sortDlg_->close();
+    if (sortDialog)
+        sortDialog(false);
     e->accept();
 }
 
@@ -1144,7 +1273,7 @@ void PicView::keyPressEvent(QKeyEvent* e)
             app_.settings.select.SerialDisp = false;
             return;
         }
-        if (queue_.Busy())
+        if (Filling())
             stopFill();
         else
             close();

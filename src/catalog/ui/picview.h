@@ -1,6 +1,7 @@
 #pragma once
 #include "catalog/catalogcommands.h"
 #include "catalog/cataloggrid.h"
+#include "catalog/checkingfill.h"
 #include "catalog/catalogsession.h"
 #include "catalog/thumbqueue.h"
 
@@ -41,11 +42,15 @@ public:
     int LastPage() const;
     int CellsPerPage() const { return grid_.CellsPerPage(); }
     int CreatedCells() const { return int(cells_.size()); }
-    bool Filling() const { return queue_.Busy(); }
+    bool Filling() const { return queue_.Busy() || checking_.Running(); }
     int ShownCount() const { return shown_; }
     QAction* ToolButton(const QString& key) const { return buttons_.value(key); }
     QAction* MenuItem(const QString& name) const { return actions_.value(name); }
     ThumbnailQueue& Queue() { return queue_; }
+
+    // The window shows the pictures of an album file (set by the album list): that list is
+    // complete, so its pages never examine the main list.
+    bool AlbumListMode = false;
 
     // Hooks to the other windows; unset ones leave their items disabled.
     std::function<void(const QString& path, int entry)> openImage; // the image window, modeless
@@ -60,6 +65,9 @@ public:
     std::function<bool()> showsMainFolder; // the catalog shows the main window's folder, list current
     // Rebuilds the catalog list from the main list (file commands).
     std::function<void()> rebuildCatalogList;
+    // The main window's sort dialog, opened for the catalog; closed with the catalog. Unset, the
+    // catalog has a sort dialog of its own.
+    std::function<void(bool open)> sortDialog;
     // The confirmation dialog of the file commands (the default shows MsgDlg).
     ConfirmFn confirm;
     CatalogArchiveHooks archiveHooks;
@@ -76,6 +84,9 @@ public:
     void toolButtonEnable();
     // Sorts the display order and shows page 1.
     void SortCatalog(int key, int order);
+    // The main list was listed again: a checking fill examines no further rows of it, and the
+    // pages stay as they are.
+    void MainListRebuilt();
 
 signals:
     // A page's thumbnails are all in (or the fill was stopped).
@@ -106,9 +117,14 @@ private:
     void paintCells();
     void updatePanels();
     void fillCatalogPage(int page, int skipCache);
+    void fillWhileChecking(int page, int skipCache);
+    void cellFound(int cell, int entry);
+    void checkingFinished();
+    bool checkingMode() const;
     void thumbnailReady(quint64 batch, int cell, int entry, const ThumbnailResult& r);
     void fillFinished(quint64 batch);
     void stopFill();
+    void setBusy(bool busy);
     void cellClicked(int cell, bool left);
     void cellDoubleClicked(int cell, bool onCaption);
     void commitEdit();
@@ -133,6 +149,7 @@ private:
     AppContext& app_;
     CatalogSession session_;
     ThumbnailQueue queue_;
+    CheckingFill checking_;
     CatalogGrid grid_;
     QWidget* area_ = nullptr;
     QToolBar* toolbar_ = nullptr;
@@ -153,6 +170,7 @@ private:
     int pageFirst_ = 0;
     int shown_ = 0;
     int editCell_ = 0;
+    int skipCache_ = 0;
     quint64 batch_ = 0;
     bool silence_ = false;
     bool stopRequested_ = false;
@@ -160,6 +178,8 @@ private:
     bool resizeInhibit_ = false;
     bool pageBoxFocused_ = false;
     bool closing_ = false;
+    bool busyCursor_ = false;
+    bool releaseAfterDoubleClick_ = false;
     int lastKey_ = 0;
 };
 

@@ -285,39 +285,100 @@ int DecodePsd(const QByteArray& data, QImage* out)
     return 0;
 }
 
+namespace {
+
+// Whether a two-colour picture is black and white, so a bitmap (1 = black) holds it.
+bool BlackAndWhite(const QImage& image)
+{
+    const QList<QRgb> t = image.colorTable();
+    if (t.size() != 2)
+        return false;
+    const QRgb a = t[0] | 0xFF000000u, b = t[1] | 0xFF000000u;
+    return qAlpha(t[0]) == 255 && qAlpha(t[1]) == 255
+        && ((a == 0xFF000000u && b == 0xFFFFFFFFu) || (a == 0xFFFFFFFFu && b == 0xFF000000u));
+}
+
+} // namespace
+
 int EncodePsd(const QImage& image, QByteArray* out)
 {
     // The format's own limit for width and height.
     if (image.isNull() || image.width() > 30000 || image.height() > 30000)
         return kErrParameter;
-    const QImage rgb = Flattened(image);
-    const int w = rgb.width(), h = rgb.height();
+    // The picture's own depth decides the mode: a black and white picture is a bitmap, one with
+    // a palette stays indexed, everything else is RGB.
+    const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+    const bool bitmap = mono && BlackAndWhite(image);
+    const bool indexed = !bitmap && (mono || image.format() == QImage::Format_Indexed8);
+    QImage src;
+    if (bitmap) {
+        src = image.convertToFormat(QImage::Format_Mono);
+    } else if (indexed) {
+        src = image.convertToFormat(QImage::Format_Indexed8);
+        // Transparent entries are laid on white, as the RGB composite is.
+        QList<QRgb> table = src.colorTable();
+        for (QRgb& c : table) {
+            const int a = qAlpha(c);
+            auto on = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            c = qRgb(on(qRed(c)), on(qGreen(c)), on(qBlue(c)));
+        }
+        src.setColorTable(table);
+    } else {
+        src = Flattened(image);
+    }
+    if (src.isNull())
+        return kErrTooLarge;
+    const int w = src.width(), h = src.height();
+    const int channels = bitmap || indexed ? 1 : 3;
 
     QByteArray o;
     o.append("8BPS", 4);
     PutU16BE(&o, 1);
     o.append(6, '\0');
-    PutU16BE(&o, 3);
+    PutU16BE(&o, channels);
     PutU32BE(&o, quint32(h));
     PutU32BE(&o, quint32(w));
-    PutU16BE(&o, 8);
-    PutU16BE(&o, kRgb);
-    PutU32BE(&o, 0); // colour mode data
+    PutU16BE(&o, bitmap ? 1 : 8);
+    PutU16BE(&o, bitmap ? kBitmap : indexed ? kIndexed : kRgb);
+    if (indexed) {
+        PutU32BE(&o, 768); // colour mode data: 256 reds, greens, blues
+        const QList<QRgb> table = src.colorTable();
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i) {
+                const QRgb v = i < table.size() ? table[i] : 0xFF000000u;
+                o.append(char(c == 0 ? qRed(v) : c == 1 ? qGreen(v) : qBlue(v)));
+            }
+    } else {
+        PutU32BE(&o, 0); // colour mode data
+    }
     PutU32BE(&o, 0); // image resources
     PutU32BE(&o, 0); // layers
     PutU16BE(&o, 1); // RLE
 
     const qint64 table = o.size();
-    o.append(QByteArray(qint64(h) * 3 * 2, '\0'));
-    QByteArray row(w, '\0');
+    o.append(QByteArray(qint64(h) * channels * 2, '\0'));
+    const int rowBytes = bitmap ? (w + 7) / 8 : w;
+    QByteArray row(rowBytes, '\0');
     auto* d = reinterpret_cast<std::uint8_t*>(row.data());
-    for (int c = 0; c < 3; ++c) {
+    // In a bitmap 1 is black: Qt's index 1 is black only when the table says so.
+    const bool invert = bitmap && qGray(src.color(0)) < 128;
+    for (int c = 0; c < channels; ++c) {
         for (int y = 0; y < h; ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                d[x] = std::uint8_t(c == 0 ? qRed(s[x]) : c == 1 ? qGreen(s[x]) : qBlue(s[x]));
+            if (bitmap) {
+                const uchar* s = src.constScanLine(y);
+                for (int x = 0; x < rowBytes; ++x)
+                    d[x] = std::uint8_t(invert ? ~s[x] : s[x]);
+                if (w % 8 != 0)
+                    d[rowBytes - 1] &= std::uint8_t(0xFF << (8 - w % 8));
+            } else if (indexed) {
+                std::memcpy(d, src.constScanLine(y), size_t(w));
+            } else {
+                const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+                for (int x = 0; x < w; ++x)
+                    d[x] = std::uint8_t(c == 0 ? qRed(s[x]) : c == 1 ? qGreen(s[x]) : qBlue(s[x]));
+            }
             const qint64 start = o.size();
-            PackBits(d, w, &o);
+            PackBits(d, rowBytes, &o);
             SetU16BE(&o, table + (qint64(c) * h + y) * 2, int(o.size() - start));
         }
     }

@@ -415,7 +415,7 @@ void CodecReadersTest::truncated_data()
     QCOMPARE(EncodeGemImg(picture, 4, &bytes), 0);
     QTest::newRow("img") << "img" << bytes << 2 * (8 + 3 + 48);
     QCOMPARE(EncodePsd(picture, &bytes), 0);
-    QTest::newRow("psd") << "psd" << bytes << 26 + 12 + 2;
+    QTest::newRow("psd") << "psd" << bytes << 26 + 12 + 768 + 2; // the picture's palette is kept
 }
 
 void CodecReadersTest::truncated()

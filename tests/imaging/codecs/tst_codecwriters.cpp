@@ -63,6 +63,8 @@ QImage PictureNamed(const QString& name)
         return Indexed(64, 64, 256);
     if (name == "1x1")
         return TwoColour(1, 1);
+    if (name == "1-bit") // as a 1-bit conversion hands it over, black first
+        return TwoColour(203, 97).convertToFormat(QImage::Format_Mono, { 0xFF000000u, 0xFFFFFFFFu });
     return Photo(203, 97);
 }
 
@@ -168,8 +170,8 @@ void CodecWritersTest::roundTrip_data()
     const struct {
         const char* name;
         int colours;
-    } pictures[]
-        = { { "two colours", 2 }, { "16 colours", 16 }, { "256 colours", 256 }, { "photo", 1 << 24 }, { "1x1", 1 } };
+    } pictures[] = { { "two colours", 2 }, { "16 colours", 16 }, { "256 colours", 256 }, { "photo", 1 << 24 },
+        { "1x1", 1 }, { "1-bit", 2 } };
     for (const auto& f : formats)
         for (const auto& p : pictures) {
             // Two-coloured formats keep black and white only; the indexed test pictures are colourful.
@@ -192,6 +194,8 @@ void CodecWritersTest::roundTrip()
                                            : ReadGemImgInfo(bytes, &info);
     QCOMPARE(infoResult, 0);
     QCOMPARE(QSize(info.width, info.height), img.size());
+    if (format == "psd") // the picture's depth is kept
+        QCOMPARE(info.bits, img.format() == QImage::Format_Mono ? 1 : img.format() == QImage::Format_Indexed8 ? 8 : 24);
     QImage decoded;
     QCOMPARE(Decode(format, bytes, &decoded), 0);
     QString where;
@@ -229,6 +233,11 @@ void CodecWritersTest::independentReaders_data()
         QTest::newRow(qPrintable(QStringLiteral("mac %1 / gm").arg(picture))) << "mac" << picture << "gm" << gm;
         QTest::newRow(qPrintable(QStringLiteral("wpg1 %1 / gm").arg(picture))) << "wpg1" << picture << "gm" << gm;
     }
+    // An 8-bit picture keeps its palette. (Python's imaging library reads bitmap-mode files with
+    // 1 as white, the other way round from the format and the other readers.)
+    QTest::newRow("psd 256 colours / python") << "psd"
+                                              << "256 colours"
+                                              << "/usr/bin/python3" << pillow;
     QTest::newRow("mac larger than the page / gm") << "mac"
                                                    << "large"
                                                    << "gm" << gm;
