@@ -27,10 +27,11 @@ bool existsNoFollow(const QString& path)
     return ok && ::lstat(native.constData(), &st) == 0;
 }
 
-// The name the file has on disk: renames made in place wait for the window to close.
+// The name the file has on disk: renames made in place wait for the window to close. Names are
+// exact: "a.jpg " is not "a.jpg".
 QString diskName(const CatalogEntry& e)
 {
-    return (e.formerName.isEmpty() ? e.name : e.formerName).trimmed();
+    return e.formerName.isEmpty() ? e.name : e.formerName;
 }
 
 void missingMessage(AppContext& app, const QString& path)
@@ -101,7 +102,7 @@ CopyOutcome CopyMarkedFiles(AppContext& app, CatalogListState& cat, const QStrin
             }
         } workCopy;
         if (isMember(e)) {
-            const QString archive = JoinPath(folder, e.archiveName.trimmed());
+            const QString archive = JoinPath(folder, e.archiveName);
             if (!hooks.extract)
                 continue; // members wait for the archiver
             if (!existsNoFollow(archive)) {
@@ -120,11 +121,11 @@ CopyOutcome CopyMarkedFiles(AppContext& app, CatalogListState& cat, const QStrin
                 continue;
             }
         }
-        const QString target = JoinPath(dest, e.name.trimmed());
+        const QString target = JoinPath(dest, e.name);
         if (SameFile(source, target))
             continue; // a picture is never copied onto itself, so a move cannot lose it
         if (existsNoFollow(target) && confirm != 0 && !all) {
-            const Answer a = app.prompter.Ask(e.name.trimmed() + QStringLiteral("を上書きしてもよろしいですか？"),
+            const Answer a = app.prompter.Ask(DisplayName(e.name) + QStringLiteral("を上書きしてもよろしいですか？"),
                 Buttons::YesNo, Icon::Exclamation, QString());
             if (a != Answer::Yes)
                 continue;
@@ -165,8 +166,8 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
         if (k < 0 || k >= cat.CatalogList.size())
             continue;
         const CatalogEntry& e = cat.CatalogList[k];
-        if (!e.archiveName.trimmed().isEmpty()) {
-            const QString archive = JoinPath(folder, e.archiveName.trimmed());
+        if (!e.archiveName.isEmpty()) {
+            const QString archive = JoinPath(folder, e.archiveName);
             if (hooks.remove && hooks.remove(archive, diskName(e)) == 0) {
                 changed = true;
                 if (deleted)
@@ -178,7 +179,7 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
         if (!existsNoFollow(path))
             continue;
         if (confirm != 0 && !all) {
-            const Answer a = app.prompter.Ask(diskName(e) + QStringLiteral("を削除してもよろしいですか？"),
+            const Answer a = app.prompter.Ask(DisplayName(diskName(e)) + QStringLiteral("を削除してもよろしいですか？"),
                 Buttons::YesNo, Icon::Exclamation, QString());
             if (a != Answer::Yes)
                 continue;
@@ -287,17 +288,17 @@ QList<RenameFailure> ApplyPendingRenames(CatalogListState& cat, const QString& f
     for (CatalogEntry& e : cat.CatalogList) {
         if (e.formerName.isEmpty())
             continue;
-        const QString from = e.formerName.trimmed(), to = e.name.trimmed();
+        const QString from = e.formerName, to = e.name;
         if (from == to) {
             e.formerName.clear();
             continue;
         }
-        const bool member = !e.archiveName.trimmed().isEmpty();
+        const bool member = !e.archiveName.isEmpty();
         if (member && !hooks.rename)
             continue; // members wait for the archiver
         int err = ErrPathFileAccess;
         if (!to.isEmpty() && !to.contains(QLatin1Char('/')))
-            err = member ? (hooks.rename(JoinPath(folder, e.archiveName.trimmed()), from, to) == 0 ? 0 : ErrPathFileAccess)
+            err = member ? (hooks.rename(JoinPath(folder, e.archiveName), from, to) == 0 ? 0 : ErrPathFileAccess)
                          : RenameNoReplace(JoinPath(folder, from), JoinPath(folder, to));
         if (err != 0) {
             failures << RenameFailure { from, to, err };

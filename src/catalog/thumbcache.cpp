@@ -102,8 +102,8 @@ ThumbnailRequest ThumbnailRequest::Of(const AppContext& app, const QString& fold
 {
     ThumbnailRequest r;
     r.folder = folder;
-    r.name = e.name.trimmed();
-    r.archiveName = e.archiveName.trimmed();
+    r.name = e.name; // exact: "a.jpg " is not "a.jpg"
+    r.archiveName = e.archiveName;
     if (!r.archiveName.isEmpty())
         r.memberSuffix = app.types.TypeSuffix(r.name, 1);
     r.stamped = e.stampSaved != 0;

@@ -10,7 +10,7 @@ namespace nubo {
 
 class AppContext;
 struct CatalogEntry;
-class TypeTables;
+struct TypeTables;
 
 // What making a thumbnail needs from the settings, copied so that workers share nothing.
 struct ThumbnailOptions {

@@ -106,6 +106,20 @@ int OpenExactForReading(const QString& path, qint64* size)
     return openExact(path, O_RDONLY, size);
 }
 
+std::FILE* OpenExactStream(const QString& path, qint64* size)
+{
+    const int fd = openExact(path, O_RDONLY, size);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
 bool OpenExact(QFile& file, const QString& path, QIODevice::OpenMode mode)
 {
     const int access = (mode & QIODevice::ReadWrite) == QIODevice::ReadWrite ? O_RDWR

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <sys/types.h>
 
@@ -20,6 +21,8 @@ QByteArray EncodeShiftJis(const QString& text);
 // the descriptor, or -1 with errno set (EISDIR for anything but a regular file). *size receives
 // the file's length.
 [[nodiscard]] int OpenExactForReading(const QString& path, qint64* size = nullptr);
+// The same as a stdio stream (for the picture libraries); nullptr with errno set on failure.
+std::FILE* OpenExactStream(const QString& path, qint64* size = nullptr);
 // Opens a file by the exact bytes of its name (QFile alone spells some names wrongly): a read
 // never blocks on a FIFO, and only regular files open. False with errno set on failure.
 [[nodiscard]] bool OpenExact(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);

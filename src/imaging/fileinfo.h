@@ -5,7 +5,7 @@ class QIODevice;
 
 namespace nubo {
 
-class TypeTables;
+struct TypeTables;
 
 // What the header of a picture file says, read without decoding the picture.
 struct PictureInfo {

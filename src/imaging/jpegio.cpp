@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cerrno>
-#include <unistd.h>
 #include <vector>
 
 #include <jerror.h>
@@ -175,14 +174,9 @@ int DecodeJpegFile(const QString& path, qint64 offset, QSize box, QImage* out, Q
 {
     // The exact name, and never a FIFO that would block the read.
     qint64 fileSize = 0;
-    const int fd = OpenExactForReading(path, &fileSize);
-    if (fd < 0)
+    std::FILE* file = OpenExactStream(path, &fileSize);
+    if (!file)
         return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return imgerr::kCannotOpen;
-    }
     int rc = imgerr::kRead;
     const qint64 bytes = fileSize - std::max<qint64>(offset, 0);
     if (offset <= 0 || fseeko(file, off_t(offset), SEEK_SET) == 0)

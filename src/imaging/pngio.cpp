@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cerrno>
-#include <unistd.h>
 #include <vector>
 
 #include <png.h>
@@ -207,15 +206,9 @@ int DecodePng(const QByteArray& data, QSize box, QImage* out)
 int DecodePngFile(const QString& path, QSize box, QImage* out)
 {
     // The exact name, and never a FIFO that would block the read.
-    qint64 fileSize = 0;
-    const int fd = OpenExactForReading(path, &fileSize);
-    if (fd < 0)
+    std::FILE* file = OpenExactStream(path);
+    if (!file)
         return errno == ENOENT ? imgerr::kNotFound : imgerr::kCannotOpen;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return imgerr::kCannotOpen;
-    }
     const int rc = DecodeWith([file](png_structp png) { png_init_io(png, file); }, box, out);
     std::fclose(file);
     return rc;

@@ -20,7 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileSystemModel>
+#include "core/filenames.h"
+#include "fileops/foldermodel.h"
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -671,7 +672,7 @@ private Q_SLOTS:
         test::WriteFile(dir + "/sub2/e.jpg", "e");
         QDir().mkpath(dir + "/sub3");
         auto* tree = w->findChild<QTreeView*>("dirMain");
-        auto* model = static_cast<QFileSystemModel*>(tree->model());
+        auto* model = static_cast<FolderTreeModel*>(tree->model());
         QTRY_VERIFY(model->index(dir + "/sub3").isValid());
         tree->setCurrentIndex(model->index(dir + "/sub2"));
         QCOMPARE(w->TreeFolder(), dir + "/sub2");
@@ -681,6 +682,36 @@ private Q_SLOTS:
         NUBO_VERIFY_SCRIPT(p);
         QTRY_VERIFY(!model->index(dir + "/sub2").isValid());
         QCOMPARE(w->TreeFolder(), dir);
+    }
+
+    // A folder whose name is not UTF-8 shows in the tree as Shift-JIS, apart from the folder
+    // named by its lossy decoding, and opens as itself.
+    void rawNamedFolderInTree()
+    {
+        const QString raw = home + "/raw";
+        RemoveTreeContents(raw);
+        const QString sjis = raw + "/" + NameFromNative("\x8e\xca\x90\x5e"); // 写真
+        const QString lookAlike = raw + "/" + QString::fromUtf8("\x8e\xca\x90\x5e");
+        test::WriteFile(sjis + "/" + NameFromNative("\x8e\xca.bmp"), "s");
+        test::WriteFile(lookAlike + "/other.bmp", "o");
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(raw);
+        auto w = StartApplication(*app);
+        auto* tree = w->findChild<QTreeView*>("dirMain");
+        auto* model = static_cast<FolderTreeModel*>(tree->model());
+        const QModelIndex idx = model->index(sjis);
+        QVERIFY(idx.isValid());
+        QCOMPARE(idx.data().toString(), QString("写真"));
+        QCOMPARE(model->rowCount(idx.parent()), 2);
+        tree->scrollTo(idx);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(idx).center());
+        QTest::keyClick(tree, Qt::Key_Return); // opens the folder when a click only marks it
+        QCOMPARE(w->CurrentFolder(), sjis);
+        QCOMPARE(w->TreeFolder(), sjis);
+        QCOMPARE(rows(*w).size(), 1);
+        QVERIFY(rows(*w)[0].contains(QString("写.bmp")));
+        NUBO_VERIFY_SCRIPT(p);
     }
 
     void renameFilesAndFolder()

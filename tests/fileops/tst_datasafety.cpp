@@ -1,6 +1,7 @@
 // Data safety under full disks, odd names, mounts inside trees, changed sources and special files.
 #include "archive/lharchive.h"
 #include "browser/filelist.h"
+#include "catalog/catalogcommands.h"
 #include "catalog/thumbcache.h"
 #include "catalog/wallpaper.h"
 #include "browser/mainrules.h"
@@ -348,6 +349,7 @@ private Q_SLOTS:
         QCOMPARE(WriteConverted(surface, pic, target, params, QSize(), 24, true, false, &trashError), 0);
         QCOMPARE(trashError, 0);
         QVERIFY(readAll(target).startsWith("\xff\xd8"));
+        QCOMPARE(readBytes(NativeName(home + "/xdg/Trash/files") + "/\x95\xca.jpg"), QByteArray("older"));
         QCOMPARE(entries(dir).filter(".nubo").size(), 0);
     }
 
@@ -502,6 +504,24 @@ private Q_SLOTS:
         IniStore hist(home + "/hist.ini");
         WriteDestinationHistory(hist, w + "/dest ", { w + "/dest ", w + "/dest" });
         QCOMPARE(ReadDestinationHistory(IniStore(home + "/hist.ini")), QStringList({ w + "/dest ", w + "/dest" }));
+    }
+
+    // The catalog acts on the file it lists: "a.jpg " is not "a.jpg".
+    void catalogKeepsBlanksInNames()
+    {
+        test::WriteFile(w + "/a.jpg", "plain");
+        test::WriteFile(w + "/a.jpg ", "blank");
+        ScriptedPrompter p;
+        p.ExpectAsk("a.jpg を削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
+        auto app = makeApp(p);
+        CatalogListState cat;
+        CatalogEntry e;
+        e.name = "a.jpg ";
+        cat.CatalogList << e;
+        QVERIFY(DeleteMarkedFiles(*app, cat, w, { 0 }, 1, {}));
+        NUBO_VERIFY_SCRIPT(p);
+        QVERIFY(!exists(w + "/a.jpg "));
+        QCOMPARE(readAll(w + "/a.jpg"), QByteArray("plain"));
     }
 
     // ---- the trash ----

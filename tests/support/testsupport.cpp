@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/filenames.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nubo::test {
 
 QString TestDataDir()
@@ -18,11 +24,14 @@ QString Home()
 
 QString WriteFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // By the exact bytes of the name, so fixtures may have names that are not UTF-8.
+    const QByteArray native = NativeName(QFileInfo(path).absoluteFilePath());
+    for (qsizetype at = native.indexOf('/', 1); at > 0; at = native.indexOf('/', at + 1))
+        ::mkdir(native.left(at).constData(), 0777);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
         qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
+    ::close(fd);
     return path;
 }
 

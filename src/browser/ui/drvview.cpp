@@ -16,6 +16,7 @@
 #include "core/busycursor.h"
 #include "core/errors.h"
 #include "core/filenames.h"
+#include "fileops/foldermodel.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
@@ -29,7 +30,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,9 +85,9 @@ DrvView::DrvView(AppContext& app, MainList& rows, QWidget* parent)
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     toolbar_->setIconSize(QSize(20, 20));
 
-    dirModel_ = new QFileSystemModel(this);
-    dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    dirModel_->setRootPath(QStringLiteral("/"));
+    // Our own model of the folders: it carries names that are not UTF-8 exactly.
+    dirModel_ = new FolderTreeModel(this);
+    dirModel_->SetFolderIcon(style()->standardIcon(QStyle::SP_DirIcon));
     dirMain_ = new QTreeView(central_);
     dirMain_->setObjectName(QStringLiteral("dirMain"));
     dirMain_->setModel(dirModel_);
@@ -106,7 +106,7 @@ DrvView::DrvView(AppContext& app, MainList& rows, QWidget* parent)
         if (idx.isValid() && dirMain_->currentIndex() == idx)
             dirMain_->scrollTo(idx, QAbstractItemView::PositionAtCenter);
     };
-    connect(dirModel_, &QFileSystemModel::directoryLoaded, this, keepShownFolderInSight);
+    connect(dirModel_, &FolderTreeModel::FolderListed, this, keepShownFolderInSight);
     connect(dirModel_, &QAbstractItemModel::layoutChanged, this, keepShownFolderInSight);
     connect(dirMain_, &QTreeView::activated, this, [this](const QModelIndex& i) {
         if (!app_.settings.select.DirClick)
@@ -435,6 +435,9 @@ void DrvView::Load()
 void DrvView::ShowFolder(const QString& folder)
 {
     const QString f = WithoutTrailingSlash(folder);
+    // A command may have made, moved or removed folders here.
+    dirModel_->Refresh(f);
+    dirModel_->Refresh(DirectoryPart(f));
     if (f == treePath_) {
         // The tree may highlight another item (a sub-folder just deleted or moved away).
         selectTreeItem(f);

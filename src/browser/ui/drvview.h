@@ -12,7 +12,6 @@
 
 class QAbstractItemView;
 class QAction;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QListView;
@@ -24,6 +23,7 @@ namespace nubo {
 
 class AppContext;
 class DriveBarWidget;
+class FolderTreeModel;
 class MainActions;
 enum class MainAction;
 class ListProgressWindow;
@@ -190,7 +190,7 @@ private:
     int treeWidthPx_ = 0; // 0 until the user drags the handle: the tree takes a third
     int nameColumnPx_ = 0; // the longest listed name
     int sizeColumnPx_ = 0; // the longest listed size
-    QFileSystemModel* dirModel_ = nullptr;
+    FolderTreeModel* dirModel_ = nullptr;
     QString treePath_;
     QElapsedTimer treeShown_; // since the folder was last put in the tree by the program
     QListView* list0_ = nullptr;

@@ -29,7 +29,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include "fileops/foldermodel.h"
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>

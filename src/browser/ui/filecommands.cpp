@@ -20,7 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include "fileops/foldermodel.h"
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,30 +64,30 @@ void showError(AppContext& app, int err)
     ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
 }
 
-// The folder tree's model reads a watched folder again, every entry and its icon, after each
-// change inside it: while a command changes many files, it stops watching (and reads once after).
+// The folder tree's model reads a watched folder again after each change inside it: while a
+// command changes many files, it stops watching (and reads once after).
 class TreeWatchPause {
 public:
     explicit TreeWatchPause(QWidget* window)
     {
         if (!window)
             return;
-        for (QFileSystemModel* m : window->window()->findChildren<QFileSystemModel*>()) {
-            if (!m->testOption(QFileSystemModel::DontWatchForChanges)) {
-                m->setOption(QFileSystemModel::DontWatchForChanges, true);
+        for (FolderTreeModel* m : window->window()->findChildren<FolderTreeModel*>()) {
+            if (m->Watching()) {
+                m->SetWatching(false);
                 models_ << m;
             }
         }
     }
     ~TreeWatchPause()
     {
-        for (const QPointer<QFileSystemModel>& m : std::as_const(models_))
+        for (const QPointer<FolderTreeModel>& m : std::as_const(models_))
             if (m)
-                m->setOption(QFileSystemModel::DontWatchForChanges, false);
+                m->SetWatching(true);
     }
 
 private:
-    QList<QPointer<QFileSystemModel>> models_;
+    QList<QPointer<FolderTreeModel>> models_;
 };
 
 // True when inner is folder itself or lies below it.
