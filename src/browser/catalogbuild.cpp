@@ -9,9 +9,10 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/textfile.h"
 #include "imaging/fileinfo.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QSet>
 
@@ -24,7 +25,10 @@ bool loadedFacts(const QString& path, const QString& ext, CatalogEntry& e)
 {
     if (ext != QLatin1String("ico") && ext != QLatin1String("mag"))
         return false;
-    QImageReader r(path);
+    QFile file;
+    if (!OpenExact(file, path))
+        return false;
+    QImageReader r(&file);
     const QImage img = r.read();
     if (img.isNull())
         return false;
@@ -114,10 +118,12 @@ int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, i
         e.height = p.height;
         e.bits = p.bits;
         e.formatCode = p.formatCode;
-        const QFileInfo fi(p.path);
-        e.dateText = fi.lastModified().toString(QLatin1String(kListDateFormat));
-        e.size = fi.size();
-        e.attributes = FileAttributes(p.path);
+        FileListEntry work;
+        work.name = FileNamePart(p.path);
+        (void)FillEntryDetails(work, DirectoryPart(p.path));
+        e.dateText = work.dateText;
+        e.size = work.size;
+        e.attributes = work.attributes;
         if (e.formatCode == 0)
             (void)loadedFacts(p.path, ExtensionPart(p.name), e);
         cat.CatalogList << e;
@@ -139,14 +145,13 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
         takeDetails(e, fe);
     } else {
         e.extension = ExtensionPart(fe.name);
-        const QFileInfo fi(path);
-        if (!fi.exists())
+        // By the exact name: a Shift-JIS picture is as present as any other.
+        FileListEntry listed;
+        listed.name = fe.name;
+        if (!FillEntryDetails(listed, list.ListFolder))
             error = ErrFileNotFound;
-        else {
-            e.dateText = fi.lastModified().toString(QLatin1String(kListDateFormat));
-            e.size = fi.size();
-            e.attributes = FileAttributes(path);
-        }
+        else
+            takeDetails(e, listed);
     }
     e.chosen = list.CatalogAllFiles ? -1 : fe.selected;
     e.listRow = row;

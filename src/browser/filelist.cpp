@@ -124,12 +124,13 @@ int FileAttributes(const QString& path)
     return a;
 }
 
-void FillEntryDetails(FileListEntry& e, const QString& folder)
+bool FillEntryDetails(FileListEntry& e, const QString& folder)
 {
     const QString path = JoinPath(folder, e.name);
     e.extension = ExtensionPart(e.name);
     struct stat st;
-    if (::stat(NativeName(path).constData(), &st) == 0) {
+    const bool found = ::stat(NativeName(path).constData(), &st) == 0;
+    if (found) {
         const QDateTime modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
         e.dateText = modified.toString(QLatin1String(kListDateFormat));
         e.size = st.st_size;
@@ -138,6 +139,7 @@ void FillEntryDetails(FileListEntry& e, const QString& folder)
         e.size = 0;
     }
     e.attributes = FileAttributes(path);
+    return found;
 }
 
 void BuildFileListEntries(FileListState& list, const MaskState& mask, const QString& folder, bool details,

@@ -31,7 +31,8 @@ constexpr const char* kListDateFormat = "yyyy/MM/dd HH:mm";
 QStringList ReadFolderNames(const QString& folder, int listAttributes, int* error = nullptr);
 
 // Extension, date text, size and attributes of one file.
-void FillEntryDetails(FileListEntry& e, const QString& folder);
+// False when the file is not there (its facts then read empty).
+bool FillEntryDetails(FileListEntry& e, const QString& folder);
 // Attribute bits of a file: 1 read-only, 2 hidden, 4 system, 32 archive.
 int FileAttributes(const QString& path);
 // Whether files of a folder can carry system marks worth a query per file.

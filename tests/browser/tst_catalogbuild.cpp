@@ -1,11 +1,14 @@
 #include "archive/lharchive.h"
 #include "browser/catalogbuild.h"
+#include "core/filenames.h"
 #include "browser/mainlist.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "testsupport.h"
 
 #include <QImage>
+
+#include <cstdio>
 
 using namespace nubo;
 
@@ -246,6 +249,28 @@ private Q_SLOTS:
         QCOMPARE(ImageStoreProc(owner->Catalog(), l, 0, l.RowOrder[0], count), 53);
         QCOMPARE(count, 1);
         QCOMPARE(l.FileList[l.RowOrder[0]].catalogPosition, 1);
+    }
+
+    // A picture named in Shift-JIS on an old disc is found and measured like any other.
+    void rawNameFound()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        const QString name = NameFromNative(QByteArray("\x8e\xca\x90\x5e.bmp")); // 写真.bmp
+        QCOMPARE(::rename(QFile::encodeName(dir + "/a.bmp").constData(), (NativeName(dir) + "/\x8e\xca\x90\x5e.bmp").constData()), 0);
+        BuildFileListEntries(owner->State(), owner->Mask(), dir, false, 80, false, nullptr);
+        FileListState& l = owner->State();
+        int row = -1;
+        for (int r = 0; r < l.RowCount(); ++r)
+            if (l.EntryOfRow(r)->name == name)
+                row = r;
+        QVERIFY(row >= 0);
+        int count = 0;
+        QCOMPARE(ImageStoreProc(owner->Catalog(), l, row, l.RowOrder[row], count), 0);
+        const CatalogEntry& e = owner->Catalog().CatalogList.last();
+        QCOMPARE(e.name, name);
+        QVERIFY(e.size > 0);
+        QCOMPARE(e.width, 40);
     }
 };
 
