@@ -212,14 +212,14 @@ int WriteTiff(TIFF* t, const QImage& image, int bits, TiffCompression c, int qua
 
 } // namespace
 
-int EncodeTiff(const QImage& image, int bits, TiffCompression compression, int qualityFactor, QByteArray* out)
+namespace {
+// One page written into the memory file opened in `mode`; the whole file to *out on success.
+int writePage(MemFile& m, const char* mode, int openError, const QImage& image, int bits,
+    TiffCompression compression, int qualityFactor, QByteArray* out)
 {
-    if (image.isNull())
-        return imgerr::kNoBitmap;
-    MemFile m;
-    TIFF* t = OpenMem(&m, "w");
+    TIFF* t = OpenMem(&m, mode);
     if (!t)
-        return imgerr::kWrite;
+        return openError;
     int rc = WriteTiff(t, image, bits, compression, qualityFactor);
     if (rc == 0 && !TIFFWriteDirectory(t))
         rc = imgerr::kWrite;
@@ -227,6 +227,15 @@ int EncodeTiff(const QImage& image, int bits, TiffCompression compression, int q
     if (rc == 0)
         *out = m.data;
     return rc;
+}
+} // namespace
+
+int EncodeTiff(const QImage& image, int bits, TiffCompression compression, int qualityFactor, QByteArray* out)
+{
+    if (image.isNull())
+        return imgerr::kNoBitmap;
+    MemFile m;
+    return writePage(m, "w", imgerr::kWrite, image, bits, compression, qualityFactor, out);
 }
 
 int AppendTiffPage(const QByteArray& file, const QImage& image, int bits, TiffCompression compression,
@@ -244,16 +253,7 @@ int AppendTiffPage(const QByteArray& file, const QImage& image, int bits, TiffCo
         TIFFClose(check);
         m.pos = 0;
     }
-    TIFF* t = OpenMem(&m, "a");
-    if (!t)
-        return imgerr::kRead;
-    int rc = WriteTiff(t, image, bits, compression, qualityFactor);
-    if (rc == 0 && !TIFFWriteDirectory(t))
-        rc = imgerr::kWrite;
-    TIFFClose(t);
-    if (rc == 0)
-        *out = m.data;
-    return rc;
+    return writePage(m, "a", imgerr::kRead, image, bits, compression, qualityFactor, out);
 }
 
 namespace {

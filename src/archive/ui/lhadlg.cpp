@@ -231,7 +231,13 @@ void LhaDlg::Pack()
     const QStringList names = selectedNames(false);
     if (names.isEmpty())
         return;
-    if (UNLHA32Pack(app_, st_, this, names) == 0) {
+    afterCommand(UNLHA32Pack(app_, st_, this, names));
+}
+
+// A command that ran shows the folder it worked in and tells the main window to list again.
+void LhaDlg::afterCommand(int rc)
+{
+    if (rc == 0) {
         SetFolder(st_.PickedFolder);
         st_.ArchiveFolderChanged = true;
         if (folderChanged)
@@ -246,14 +252,7 @@ void LhaDlg::Unpack()
     const QStringList names = selectedNames(true);
     if (names.isEmpty())
         return;
-    if (UNLHA32Unpack(app_, st_, this, names) == 0) {
-        SetFolder(st_.PickedFolder);
-        st_.ArchiveFolderChanged = true;
-        if (folderChanged)
-            folderChanged();
-    }
-    raise();
-    activateWindow();
+    afterCommand(UNLHA32Unpack(app_, st_, this, names));
 }
 
 void LhaDlg::ShowVersion()

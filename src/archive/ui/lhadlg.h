@@ -47,6 +47,7 @@ protected:
     void done(int r) override;
 
 private:
+    void afterCommand(int rc);
     void openItem(QListWidgetItem* item);
     void showView();
     QStringList selectedNames(bool archivesOnly) const;
