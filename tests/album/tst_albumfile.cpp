@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLocale>
+#include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -498,6 +499,26 @@ private slots:
         const QStringList lines = QString::fromUtf8(readBytes(path)).split(QStringLiteral("\r\n"));
         QCOMPARE(lines[8], QStringLiteral("\"\""));
         QCOMPARE(lines[9], QStringLiteral("\"Mixed Case.P01\""));
+    }
+
+    void cliListsPictures()
+    {
+        Doc d;
+        d.model.AddPictureItem(picture(8, 8, Qt::red), QPoint(0, 0));
+        d.model.AddPictureItem(picture(8, 8, Qt::red), QPoint(200, 0));
+        const QString folder = dir();
+        const QString path = JoinPath(folder, QStringLiteral("trip, day.alf"));
+        ScriptedPrompter p;
+        QVERIFY(WriteAlbumFile(d.doc, path, p));
+        QProcess cli;
+        cli.start(QStringLiteral(NUBO_CLI), { QStringLiteral("album-pictures"), path });
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()),
+            JoinPath(folder, QStringLiteral("trip, day.P01\n")) + JoinPath(folder, QStringLiteral("trip, day.P02\n")));
+        cli.start(QStringLiteral(NUBO_CLI), { QStringLiteral("album-pictures"), JoinPath(folder, QStringLiteral("none.alf")) });
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
     }
 
     void shiftJisFileNames()
