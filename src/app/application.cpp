@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "album/ui/albumprintdlg.h"
+
 #include "album/ui/albumopen.h"
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
@@ -82,7 +84,10 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     };
     // The one album editor, opened from the main window and from the catalog.
     auto* albums = new AlbumEditors(app, window);
-    albums->configure = [window, images](Print1& editor) {
+    albums->configure = [&app, window, images](Print1& editor) {
+        editor.Document().paperLookup = album::PaperOfRow;
+        editor.PrintSheetSizeMove(CurrentAlbumPaper(app));
+        editor.printCommand = [&app, e = &editor](const QString& command) { RunAlbumPrintCommand(app, *e, command); };
         editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
         editor.showCatalog = [window] {
             if (QAction* list = window->findChild<QAction*>(QStringLiteral("mnuFList")))

@@ -1,4 +1,5 @@
 #include "album/albumfile.h"
+#include "app/cliprint.h"
 #include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
@@ -16,6 +17,7 @@
 #include "catalog/thumbcache.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
@@ -23,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,6 +55,10 @@ void usage(QTextStream& out)
            "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
            "  album-pictures ALBUM    the picture files an album lists, one a line (a picture\n"
            "                          without a folder of its own lies beside the album)\n"
+           "  print-list FOLDER --pdf OUT.pdf [--names]\n"
+           "                          the folder's pictures as a list page, into a PDF file\n"
+           "  print-album ALBUM --pdf OUT.pdf [--origin LEFT,TOP]\n"
+           "                          an album's sheet (origin in millimetres) into a PDF file\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -372,7 +379,12 @@ int main(int argc, char** argv)
 {
     // Pictures are decoded, scaled and written without a window system, which also keeps the
     // start of each run short.
-    QCoreApplication app(argc, argv);
+    // Printing lays out text, which takes the font database of a (window-less) GUI application.
+    const bool printing = argc > 1 && std::strncmp(argv[1], "print-", 6) == 0;
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(
+        printing ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("nubo-cli"));
     QTextStream out(stdout), err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -403,6 +415,10 @@ int main(int argc, char** argv)
     }
     if (cmd == QLatin1String("formats"))
         return Formats(out);
+    if (cmd == QLatin1String("print-list"))
+        return nubo::cli::PrintList(args.mid(1), out, err);
+    if (cmd == QLatin1String("print-album"))
+        return nubo::cli::PrintAlbum(args.mid(1), out, err);
     err << "nubo-cli: unknown command: " << cmd << "\n";
     usage(err);
     return 2;

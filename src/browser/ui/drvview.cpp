@@ -1,4 +1,5 @@
 #include "browser/ui/drvview.h"
+#include "core/printoptions.h"
 
 #include "browser/catalogbuild.h"
 #include "browser/filelist.h"
@@ -70,10 +71,7 @@ DrvView::DrvView(AppContext& app, MainList& rows, QWidget* parent)
     setObjectName(QStringLiteral("DrvView"));
     setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon::fromTheme(QStringLiteral("nubo"), QIcon::fromTheme(QStringLiteral("image-x-generic"))));
-    for (const auto& [win, ipa] : { std::pair { "ＭＳ ゴシック", "IPAGothic" },
-             std::pair { "ＭＳ Ｐゴシック", "IPAPGothic" }, std::pair { "ＭＳ 明朝", "IPAMincho" } })
-        if (QFont::substitutes(QString::fromUtf8(win)).isEmpty())
-            QFont::insertSubstitution(QString::fromUtf8(win), QLatin1String(ipa));
+    InstallFontSubstitutes();
 
     central_ = new QWidget(this);
     setCentralWidget(central_);

@@ -2,6 +2,9 @@
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/imageinfolist.h"
+#include "catalog/ui/printoptiondlg.h"
+#include "catalog/listprint.h"
+#include "fileops/ui/printer.h"
 #include "catalog/ui/slideshowdlg.h"
 #include "catalog/ui/wallpaperdlg.h"
 
@@ -14,6 +17,7 @@
 #include "core/ui/aboutdlg.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 #include "core/filenames.h"
 #include "core/prompter.h"
@@ -248,9 +252,9 @@ void PicView::buildMenus()
     add(file, "mnuFSlide", QStringLiteral("ｽﾗｲﾄﾞ(&S)..."), [this] { slideShow(); });
     add(file, "mnuFResize", QStringLiteral("ｻｲｽﾞ変更(&R)..."), [this] { resizeCurrent(); });
     file->addSeparator();
-    add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"));
-    add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"));
-    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."));
+    add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"), [this] { PrinterOf(app_).Setup(app_, this); });
+    add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"), [this] { PrintAllCommand(); });
+    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."), [this] { PrintCommand(); });
     file->addSeparator();
     add(file, "mnuFEnv", QStringLiteral("環境設定(&K)..."));
     file->addSeparator();
@@ -341,7 +345,8 @@ void PicView::buildMenus()
                 selected << JoinPath(folder(), e.name);
         ShowCatalogOptions(app_, selected, this);
     });
-    add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."));
+    add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."),
+        [this] { ShowPrintOptions(app_, this, albumHooks.paperChanged); });
     options->addSeparator();
     add(options, "mnuOToolBarUpdate", QStringLiteral("ﾂｰﾙﾊﾞｰの設定(&U)..."));
     add(options, "mnuOTooBarRestore", QStringLiteral("ﾂｰﾙﾊﾞｰを元の状態戻す(&R)"));
@@ -1265,8 +1270,12 @@ void PicView::resizeEvent(QResizeEvent* e)
 
 void PicView::closeEvent(QCloseEvent* e)
 {
-    stopFill();
     app_.ops.PrintStopRequested = true;
+    if (printing_) { // the print ends at the next picture; the window stays until then
+        e->ignore();
+        return;
+    }
+    stopFill();
     pageTimer_->stop();
     queue_.Cancel();
     queue_.WaitForIdle();
@@ -1303,6 +1312,94 @@ void PicView::closeEvent(QCloseEvent* e)
     if (sortDialog)
         sortDialog(false);
     e->accept();
+}
+
+void PicView::PrintAllCommand()
+{
+    if (printing_)
+        return;
+    PrintOptions o = app_.settings.print;
+    if (!PrepareListPrintOptions(o)) {
+        app_.prompter.Message(kListPrintSizeTooSmall);
+        return;
+    }
+    const PaperState paper = app_.paper;
+    if (paper.PaperUnit == kPaperNoSize) {
+        app_.prompter.Message(ListPrintNoPaperText(paper.PaperName));
+        return;
+    }
+    const bool all = session_.CatalogSelectedCount == 0; // PrintAllCells
+    QList<ListPrintCell> cells;
+    for (int c = 1; c <= session_.FilledCells; ++c) {
+        const CatalogEntry* e = session_.EntryOfCell(c);
+        if (!e) {
+            cells.append({ QString(), QString(), QString(), false });
+            continue;
+        }
+        cells.append({ JoinPath(folder(), e->name), e->archiveName, DisplayName(e->name), all || e->selected != 0 });
+    }
+    std::unique_ptr<PrintOutput> out = PrinterOf(app_).Open(app_,
+        QSizeF(paper.WidthMillimetres(), paper.HeightMillimetres()), QStringLiteral("一覧印刷"));
+    if (!out)
+        return;
+
+    app_.ops.PrintStopRequested = false;
+    printing_ = true;
+    PrintMsg msg(app_, this);
+    msg.show();
+    // A second for the progress window to paint; the stop button works already.
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    connect(&msg, &QDialog::rejected, &wait, &QEventLoop::quit);
+    wait.exec();
+    setEnabled(false);
+    {
+        BusyCursor busy;
+        ListPrintHooks hooks;
+        hooks.load = [this](const ListPrintCell& cell) {
+            LoadOptions lo;
+            lo.archiveName = cell.archiveName;
+            lo.extract = archiveHooks.extract;
+            lo.workDir = app_.settings.env.WorkDir;
+            LoadedPicture pic = LoadPicture(cell.path, lo);
+            ShowLoadNotices(app_, pic);
+            return pic;
+        };
+        hooks.eachCell = [] { QCoreApplication::processEvents(); };
+        const ListPrintResult r = PrintCatalogList(*out, o, paper, TwipsPerPixelX(), TwipsPerPixelY(), cells,
+            app_.ops.PrintStopRequested, hooks);
+        msg.Done();
+        setEnabled(true);
+        printing_ = false;
+        if (r.end == ListPrintEnd::PageFull)
+            app_.prompter.Message(kListPrintPageFull);
+        else if (r.end == ListPrintEnd::OutputFailed) {
+            QString title = QStringLiteral("printBmp err=20018");
+            app_.prompter.Message(PrinterErrorText() + (r.errorText.isEmpty() || r.errorText == PrinterErrorText()
+                    ? QString() : QStringLiteral("\n") + r.errorText), title, Icon::Exclamation);
+        }
+    }
+}
+
+void PicView::PrintCommand()
+{
+    if (!albumHooks.print)
+        return;
+    // An open editor only comes to the front; a new one takes the current picture (view mode)
+    // or the selected ones in entry order (select mode).
+    QStringList paths;
+    if (!(albumOpen && albumOpen())) {
+        if (session_.CatalogMode == int(CatalogModeId::View)) {
+            if (!session_.CurrentFileName.isEmpty() && !currentPicturePath().isEmpty())
+                paths << currentPicturePath();
+        } else if (session_.CatalogMode == int(CatalogModeId::Select)) {
+            const CatalogListState& cat = app_.browser.catalog;
+            for (int i = 0; i < cat.EntryCount && i < cat.CatalogList.size(); ++i)
+                if (cat.CatalogList.at(i).selected)
+                    paths << JoinPath(folder(), cat.CatalogList.at(i).name);
+        }
+    }
+    albumHooks.print(paths);
 }
 
 void PicView::keyPressEvent(QKeyEvent* e)

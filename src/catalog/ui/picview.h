@@ -88,6 +88,11 @@ public:
     // Refills the current page after files changed.
     void RefreshAfterFileChange();
     void toolButtonEnable();
+    // "一覧印刷(&A)": the page's pictures (all, or the selected ones) as a grid on one page.
+    void PrintAllCommand();
+    // "印刷(&P)...": the current or the selected pictures to the album editor.
+    void PrintCommand();
+    bool Printing() const { return printing_; }
     // Sorts the display order and shows page 1.
     void SortCatalog(int key, int order);
     // The main list was listed again: a checking fill examines no further rows of it, and the
@@ -187,6 +192,7 @@ private:
     bool closing_ = false;
     bool busyCursor_ = false;
     bool releaseAfterDoubleClick_ = false;
+    bool printing_ = false;
     int lastKey_ = 0;
 };
 

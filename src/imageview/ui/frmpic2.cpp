@@ -1,4 +1,5 @@
 #include "imageview/ui/frmpic2.h"
+#include "imageview/ui/printdlg.h"
 
 #include "core/about.h"
 #include "core/appcontext.h"
@@ -145,7 +146,11 @@ void FrmPic2::buildMenus()
     connect(add(file, "mnuFSaveAs", QStringLiteral("名前を付けて保存(&A)...")), &QAction::triggered, this,
         &FrmPic2::SaveAs);
     connect(add(file, "mnuFCapture", QStringLiteral("画面の取り込み(&C)")), &QAction::triggered, this, &FrmPic2::Capture);
-    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."))->setEnabled(false); // printing comes later
+    connect(add(file, "mnuFPrint", QStringLiteral("印刷(&P)...")), &QAction::triggered, this, [this] {
+        timer1_.stop();
+        if (!path_.isEmpty())
+            OpenPrintDialog(app_, path_, this);
+    });
     file->addSeparator();
     connect(add(file, "mnuFExit", QStringLiteral("終了(&X)")), &QAction::triggered, this,
         [this] { closeWith(viewerkey::kEscape); });
