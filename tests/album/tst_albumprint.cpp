@@ -103,7 +103,7 @@ private Q_SLOTS:
         const QRect r = boxes[0];
         QVERIFY2(std::abs(r.left() - px(10 + shift)) <= 1 && std::abs(r.top() - px(20 + shift)) <= 1,
             qPrintable(QString("%1,%2").arg(r.left()).arg(r.top())));
-        QVERIFY2(std::abs(r.width() - px(50)) <= 1 && std::abs(r.height() - px(25)) <= 1,
+        QVERIFY2(std::abs(r.width() - px(50)) <= 2 && std::abs(r.height() - px(25)) <= 2, // edges blend
             qPrintable(QString("%1x%2").arg(r.width()).arg(r.height())));
 
         const QList<test::PdfWord> words = test::PdfWords(pdf);

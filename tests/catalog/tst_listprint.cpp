@@ -15,7 +15,7 @@ using namespace nubo;
 class TestListPrint : public QObject {
     Q_OBJECT
 
-    // A folder of `count` solid blue pictures, wide and tall in turn, named p00.png ...
+    // A folder of `count` solid blue pictures, wide and tall in turn, named p00.jpg ...
     QString makePictures(const QString& name, int count)
     {
         const QString dir = QDir(test::Home()).filePath(name);
@@ -24,7 +24,7 @@ class TestListPrint : public QObject {
         for (int i = 0; i < count; ++i) {
             QImage img(i % 2 ? 100 : 200, i % 2 ? 200 : 100, QImage::Format_RGB32);
             img.fill(QColor(0, 0, 255));
-            img.save(QString("%1/p%2.png").arg(dir).arg(i, 2, 10, QChar('0')));
+            img.save(QString("%1/p%2.jpg").arg(dir).arg(i, 2, 10, QChar('0')), "JPEG", 95);
         }
         return dir;
     }
@@ -95,15 +95,22 @@ private Q_SLOTS:
         QVERIFY(g.Place(0, &at)); // 100 + 10 + 630 <= 1000
         QCOMPARE(at, QPoint(640, 20));
         g.Advance();
-        QVERIFY(g.Place(30, &at)); // 100 + 10 + 840 > 1000: next row, with the name's height
+        QVERIFY(g.Place(0, &at)); // 100 + 10 + 840 <= 1000
+        QCOMPARE(at, QPoint(850, 20));
+        g.Advance();
+        QVERIFY(g.Place(30, &at)); // 100 + 10 + 1050 > 1000: next row, with the name's height
         QCOMPARE(at, QPoint(10, 205));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             g.Advance();
         QVERIFY(g.Place(30, &at));
         QCOMPARE(at, QPoint(10, 390));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             g.Advance();
-        QVERIFY(!g.Place(30, &at)); // 100 + 575 > 700
+        QVERIFY(g.Place(30, &at)); // 100 + 575 <= 700
+        QCOMPARE(at, QPoint(10, 575));
+        for (int i = 0; i < 5; ++i)
+            g.Advance();
+        QVERIFY(!g.Place(30, &at)); // 100 + 760 > 700
     }
 
     void fit_data()
@@ -196,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(words.size(), 20);
         for (int i = 0; i < 20; ++i) {
             const test::PdfWord& w = words[i];
-            QCOMPARE(w.text, QString("p%1.png").arg(i, 2, 10, QChar('0')));
+            QCOMPARE(w.text, QString("p%1.jpg").arg(i, 2, 10, QChar('0')));
             const double boxLeft = (10 + 144 * (i % 5)) * 0.75, boxBottom = (10 + pitch * (i / 5) + 140) * 0.75;
             QVERIFY2(std::abs(w.box.center().x() - (boxLeft + 140 * 0.75 / 2)) <= 1.5,
                 qPrintable(QString("name %1 centred at %2").arg(i).arg(w.box.center().x())));
@@ -218,15 +225,16 @@ private Q_SLOTS:
         QFETCH(bool, broken);
         const QString dir = makePictures("six", 6);
         if (broken)
-            test::WriteFile(dir + "/p03.png", "not a picture");
+            test::WriteFile(dir + "/p03.jpg", "not a picture");
         const QString pdf = QDir(test::Home()).filePath("cancel.pdf");
         QFile::remove(pdf);
         QList<ListPrintCell> cells;
         for (int i = 0; i < 6; ++i)
-            cells.append({ QString("%1/p%2.png").arg(dir).arg(i, 2, 10, QChar('0')), {}, QString::number(i), true });
+            cells.append({ QString("%1/p%2.jpg").arg(dir).arg(i, 2, 10, QChar('0')), {}, QString::number(i), true });
         PrintOptions o;
         PrepareListPrintOptions(o);
         PaperState paper;
+        paper.Choose(9);
         std::atomic<bool> stop { false };
         int seen = 0;
         ListPrintHooks hooks;
@@ -243,7 +251,7 @@ private Q_SLOTS:
         const QStringList left = QDir(test::Home()).entryList({ "*cancel*" }, QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
         if (broken)
-            QCOMPARE(r.failedPath, dir + "/p03.png");
+            QCOMPARE(r.failedPath, dir + "/p03.jpg");
 
         // A stop before the first picture: nothing at all.
         stop = true;

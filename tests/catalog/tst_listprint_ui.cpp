@@ -157,30 +157,32 @@ private Q_SLOTS:
         QWidget owner;
         int paperChanges = 0;
         int shown = 0;
-        ModalRunnerScope modal([&](QDialog& d) {
-            auto& dlg = static_cast<printoption&>(d);
-            ++shown;
-            if (shown == 1) {
-                QCOMPARE(dlg.windowTitle(), QString("一覧印刷ｵﾌﾟｼｮﾝ画面"));
-                QCOMPARE(dlg.Combo1->count(), 42);
-                QCOMPARE(dlg.Combo1->currentIndex(), 8);
-                QCOMPARE(dlg.Label2->text(), QString("210×297mm"));
-                QCOMPARE(dlg.Text1[0]->text(), QString("100")); // the dialog's own default
-                dlg.Option1[1]->setChecked(true);
-                QCOMPARE(dlg.Text1[0]->text(), QString::number(RoundEven(100 * TwipsPerPixelX() / 56.7)));
-                dlg.Text1[2]->setText("2");
-                dlg.Text1[2]->textEdited("2");
-                QCOMPARE(dlg.Working(2), RoundEven(2 * 56.7 / TwipsPerPixelX()));
-                dlg.Combo1->setCurrentIndex(12);
-                QCOMPARE(dlg.Label2->text(), QString("182×257mm"));
-                dlg.Combo3->setCurrentText("500");
-                dlg.Check1->setChecked(true);
-                dlg.cmdOK->click();
-            } else {
-                QVERIFY(dlg.Option1[1]->isChecked()); // as left
-                QCOMPARE(dlg.Combo1->currentIndex(), 12);
-                QTest::keyClick(&dlg, Qt::Key_Escape);
-            }
+        ModalRunnerScope modal([&](QDialog& d) -> int {
+            [&] {
+                auto& dlg = static_cast<printoption&>(d);
+                ++shown;
+                if (shown == 1) {
+                    QCOMPARE(dlg.windowTitle(), QString("一覧印刷ｵﾌﾟｼｮﾝ画面"));
+                    QCOMPARE(dlg.Combo1->count(), 42);
+                    QCOMPARE(dlg.Combo1->currentIndex(), 8);
+                    QCOMPARE(dlg.Label2->text(), QString("210×297mm"));
+                    QCOMPARE(dlg.Text1[0]->text(), QString("100")); // the dialog's own default
+                    dlg.Option1[1]->setChecked(true);
+                    QCOMPARE(dlg.Text1[0]->text(), QString::number(RoundEven(100 * TwipsPerPixelX() / 56.7)));
+                    dlg.Text1[2]->setText("2");
+                    dlg.Text1[2]->textEdited("2");
+                    QCOMPARE(dlg.Working(2), RoundEven(2 * 56.7 / TwipsPerPixelX()));
+                    dlg.Combo1->setCurrentIndex(12);
+                    QCOMPARE(dlg.Label2->text(), QString("182×257mm"));
+                    dlg.Combo3->setCurrentText("500");
+                    dlg.Check1->setChecked(true);
+                    dlg.cmdOK->click();
+                } else {
+                    QVERIFY(dlg.Option1[1]->isChecked()); // as left
+                    QCOMPARE(dlg.Combo1->currentIndex(), 12);
+                    QTest::keyClick(&dlg, Qt::Key_Escape);
+                }
+            }();
             return d.result();
         });
         QVERIFY(ShowPrintOptions(*app, &owner, [&] { ++paperChanges; }));

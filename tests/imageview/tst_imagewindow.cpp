@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(w->InfoLabel(QStringLiteral("lblImgType"))->text(), FormatName(fmt::kPng).isEmpty()
                 ? QStringLiteral("png") : FormatName(fmt::kPng));
         QCOMPARE(w->InfoLabel(QStringLiteral("lblImgZoom"))->text(), QStringLiteral("1"));
-        QVERIFY(!w->MenuItem(QStringLiteral("mnuFPrint"))->isEnabled());
+        QVERIFY(w->MenuItem(QStringLiteral("mnuFPrint"))->isEnabled());
         QVERIFY(w->MenuItem(QStringLiteral("mnuVFitness"))->isChecked());
         QVERIFY(!w->StatusPanel()->isVisible());
         w->MenuItem(QStringLiteral("mnuInfo"))->trigger();
