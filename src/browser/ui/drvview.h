@@ -205,6 +205,7 @@ private:
     std::function<void(int key, int order)> catalogSorter_;
     ArchiveOpeners archiveOpeners_;
     ConversionOpener conversionOpener_;
+    QStringList wiredMenus_; // menu items another subsystem runs (SetMenuCommand)
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;
