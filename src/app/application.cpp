@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "album/ui/albumopen.h"
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
 #include "browser/mainlist.h"
@@ -16,6 +17,7 @@
 #include "tools/ui/outform.h"
 #include "weblist/ui/webliststart.h"
 
+#include <QAction>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
@@ -80,6 +82,16 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     members.rename = [](const QString& archive, const QString& member, const QString& newName) {
         return lha::RenameMember(archive, member, newName);
     };
+    // The one album editor, opened from the main window and from the catalog.
+    auto* albums = new AlbumEditors(app, window);
+    albums->configure = [window, images](Print1& editor) {
+        editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
+        editor.showCatalog = [window] {
+            if (QAction* list = window->findChild<QAction*>(QStringLiteral("mnuFList")))
+                list->trigger();
+        };
+    };
+    ConnectAlbum(*albums, *main);
     ConnectCatalog(
         app, *main,
         [&app, images](const QString& path, int entry) {
@@ -97,7 +109,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             }
             images->ImageDisplay(path, entry, false);
         },
-        members);
+        members, albums->CatalogHooks());
     main->RestoreToolbar();
     {
         DrvView* w = main.get();
