@@ -15,6 +15,8 @@
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 #include "catalog/thumbcache.h"
+#include "core/startup.h"
+#include "weblist/webcommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -53,6 +55,8 @@ void usage(QTextStream& out)
            "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
            "  lha d ARCHIVE MEMBER...           delete members\n"
            "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
+           "  weblist FOLDER [-o INDEXDIR] [--name PAGE] [--size WxH] [--jobs N]\n"
+           "                          write the folder's HTML picture list and its thumbnails\n"
            "  album-pictures ALBUM    the picture files an album lists, one a line (a picture\n"
            "                          without a folder of its own lies beside the album)\n"
            "  print-list FOLDER --pdf OUT.pdf [--names]\n"
@@ -419,6 +423,12 @@ int main(int argc, char** argv)
         return nubo::cli::PrintList(args.mid(1), out, err);
     if (cmd == QLatin1String("print-album"))
         return nubo::cli::PrintAlbum(args.mid(1), out, err);
+    if (cmd == QLatin1String("weblist")) {
+        QStringList raw; // names exactly as given, also when they are not UTF-8
+        for (int i = 2; i < argc; ++i)
+            raw << nubo::NameFromNative(QByteArrayView(argv[i]));
+        return nubo::WebListCommand(raw, nubo::ResolveProgramDir(QCoreApplication::applicationDirPath()), out, err);
+    }
     err << "nubo-cli: unknown command: " << cmd << "\n";
     usage(err);
     return 2;
