@@ -7,6 +7,7 @@
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/catalogopen.h"
+#include "catalog/ui/picview.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "core/paths.h"
@@ -80,7 +81,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     };
     ConnectCatalog(
         app, *main,
-        [&app, images](const QString& path, int entry) {
+        [&app, images](const QString& path, int entry, const PicView::PictureStepper& step) {
             // A member is opened from its work copy; the caption names the archive and the member.
             const QList<CatalogEntry>& list = app.browser.catalog.CatalogList;
             const int k = entry - 1; // the catalog counts its entries from 1
@@ -93,7 +94,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
                     false);
                 return;
             }
-            images->ImageDisplay(path, entry, false);
+            images->ImageDisplay(path, entry, false, QString(), step);
         },
         members);
     main->RestoreToolbar();

@@ -8,6 +8,7 @@
 #include "imaging/thumbnail.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "fileops/fileengine.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 #include "catalog/thumbcache.h"
@@ -248,8 +249,10 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         return 0;
     }
 
-    if (!QFileInfo(outDir).isDir()) {
-        err << "nubo-cli convert: " << outDir << ": no such folder\n";
+    // A folder that is not there yet is made, as a script expects of an output folder.
+    outDir = nubo::AbsoluteFromCurrent(outDir);
+    if (nubo::FolderError(outDir) != 0 && nubo::MakeFolderPath(outDir) != 0) {
+        err << "nubo-cli convert: " << outDir << ": the folder cannot be made\n";
         return 2;
     }
     job.outputFolder = outDir;
@@ -312,10 +315,21 @@ int Thumbnail(const QStringList& args, QTextStream& err)
     int notice = 0;
     int rc = nubo::LoadReducedPicture(
         files[0], [&](QSize s) { return nubo::ThumbnailSize(s, 15, 15, box * 15); }, &t, &full, &notice);
+    // The kind of file the name asks for.
+    const QString outName = nubo::FileNamePart(files[1]);
+    const QString ext = outName.mid(outName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    const int format = ext == QLatin1String("png") ? nubo::fmt::kPng
+        : QStringList { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe") }.contains(ext)
+        ? nubo::fmt::kJpeg
+        : 0;
+    if (format == 0) {
+        err << "nubo-cli thumbnail: " << files[1] << ": name the output .png or .jpg\n";
+        return 2;
+    }
     if (rc == 0) {
         nubo::ImageSurface s;
         s.SetImage(t, 24);
-        rc = s.Save(files[1], nubo::fmt::kJpeg, 24, 20);
+        rc = s.Save(files[1], format, 24, 20);
     }
     if (rc != 0) {
         err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";

@@ -1,5 +1,8 @@
 #include "core/routines.h"
 
+#include <QRect>
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/prompter.h"
 
@@ -148,6 +151,26 @@ QStringList SplitFields(const QString& text)
 int TwipsToPixels(int twips)
 {
     return RoundEven(twips / TwipsPerPixelX());
+}
+
+} // namespace nubo
+
+namespace nubo {
+
+QRect KeepInsideWorkArea(const QRect& outer, const QRect& area)
+{
+    if (area.isEmpty())
+        return outer;
+    QRect r(outer.topLeft(), outer.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    return r;
+}
+
+QRect FirstMainWindowRect(const QRect& area)
+{
+    const QSize size(area.width() * 7 / 10, area.height() * 3 / 4);
+    return QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
 }
 
 } // namespace nubo

@@ -42,6 +42,7 @@ const QList<SelectOptionField>& SelectOptionFields()
         { &keys::NOCHKView, nullptr, &S::NOCHKView },
         { &keys::PageTimer, &S::PageTimer },
         { &keys::SaveBits, &S::SaveBits },
+        { &keys::ExifRotate, nullptr, &S::ExifRotate },
     };
     return fields;
 }

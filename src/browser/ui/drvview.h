@@ -164,6 +164,8 @@ private:
     void openWebPage(const QString& name);
     void viewCommand();
     void picViewDisplay();
+    void setPanel(int i, const QString& text);
+    void layoutPanels();
     // The catalog for one double-clicked archive's pictures.
     void archiveCatalog(int row);
     // Shows an archive's pictures one by one in the image window, modally; returns 27 when

@@ -20,6 +20,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/ui/help.h"
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
@@ -133,8 +134,7 @@ void DrvView::archiveCatalog(int row)
     BusyCursor busy;
     app_.ops.CancelMark = false;
     const PrepareResult r = PrepareCatalog(app_, rows_, progress_, row);
-    if (!r.panel4.isEmpty())
-        panels_[4]->setText(r.panel4);
+    refreshPanel4(); // rows and the selected count, never the pictures handed over
     if (r.cancelled) {
         app_.prompter.Message(QStringLiteral("画像データは含まれていません"));
         return;
@@ -211,8 +211,7 @@ void DrvView::picViewDisplay()
     } else {
         rows_.State().CatalogPagesFrozen = false;
         const PrepareResult r = PrepareCatalog(app_, rows_, progress_);
-        if (!r.panel4.isEmpty())
-            panels_[4]->setText(r.panel4);
+        refreshPanel4(); // rows and the selected count, never the pictures handed over
         if (r.cancelled)
             return;
     }
@@ -221,24 +220,9 @@ void DrvView::picViewDisplay()
     rows_.State().SelectionChanged = false;
 }
 
-void DrvView::openHelp(const QString& anchor)
+void DrvView::openHelp(const QString& page)
 {
-    if (QFileInfo::exists(app_.core.HelpFilePath)) {
-        QUrl url = QUrl::fromLocalFile(app_.core.HelpFilePath);
-        url.setFragment(anchor);
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    // Until the help pages exist, the project's README stands in for them.
-    const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& readme : { JoinPath(app_.core.ProgramDir, QStringLiteral("README.md")),
-             appDir + QStringLiteral("/../share/doc/nubo/README.md") }) {
-        if (QFileInfo(readme).isFile()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(readme).absoluteFilePath()));
-            return;
-        }
-    }
-    app_.prompter.Message(QStringLiteral("ヘルプはインストールされていません。"));
+    OpenHelp(app_, page);
 }
 
 void DrvView::SetImageWindowOpener(ImageWindowOpener f)

@@ -1,5 +1,6 @@
 // The main window's menus and toolbar.
 #include "browser/ui/drvview.h"
+#include "core/ui/help.h"
 
 #include "browser/catalogbuild.h"
 #include "browser/filelist.h"
@@ -96,9 +97,9 @@ void DrvView::buildMenus()
     });
     on(A::OToolBarRestore, [this] { RestoreToolbar(); });
     on(A::OToolBarSave, [this] { SaveToolbarLayout(app_.ini, QStringLiteral("NuboToolbar1"), toolbarOrder_); });
-    on(A::HContents, [this] { openHelp(QStringLiteral("contents")); });
-    on(A::HKeyWord, [this] { openHelp(QStringLiteral("keyword")); });
-    on(A::HHelp, [this] { openHelp(QStringLiteral("help")); });
+    on(A::HContents, [this] { openHelp(helppage::kContents); });
+    on(A::HKeyWord, [this] { openHelp(helppage::kKeyword); });
+    on(A::HHelp, [this] { openHelp(helppage::kHelp); });
     on(A::FDelete, [this] { commands_->DeleteCommand(); });
     on(A::FCopy, [this] { commands_->CopyCommand(); });
     on(A::FMove, [this] { commands_->MoveCommand(); });

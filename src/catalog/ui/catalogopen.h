@@ -1,4 +1,5 @@
 #pragma once
+#include "catalog/ui/picview.h"
 #include "catalog/catalogcommands.h"
 
 #include <QString>
@@ -15,6 +16,6 @@ class DrvView;
 // openImage opens the image window on a cell's picture (modeless); archiveHooks copy, delete and
 // rename archive members.
 void ConnectCatalog(AppContext& app, DrvView& main,
-    std::function<void(const QString& path, int entry)> openImage = {}, CatalogArchiveHooks archiveHooks = {});
+    decltype(PicView::openImage) openImage = {}, CatalogArchiveHooks archiveHooks = {});
 
 } // namespace nubo
