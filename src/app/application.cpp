@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "album/ui/albumopen.h"
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
 #include "browser/mainlist.h"
@@ -16,6 +17,7 @@
 #include "tools/conversion.h"
 #include "tools/ui/outform.h"
 
+#include <QAction>
 #include <QDir>
 #include <QIcon>
 
@@ -79,6 +81,16 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     members.rename = [](const QString& archive, const QString& member, const QString& newName) {
         return lha::RenameMember(archive, member, newName);
     };
+    // The one album editor, opened from the main window and from the catalog.
+    auto* albums = new AlbumEditors(app, window);
+    albums->configure = [window, images](Print1& editor) {
+        editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
+        editor.showCatalog = [window] {
+            if (QAction* list = window->findChild<QAction*>(QStringLiteral("mnuFList")))
+                list->trigger();
+        };
+    };
+    ConnectAlbum(*albums, *main);
     ConnectCatalog(
         app, *main,
         [&app, images](const QString& path, int entry, const PicView::PictureStepper& step) {
@@ -96,7 +108,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             }
             images->ImageDisplay(path, entry, false, QString(), step);
         },
-        members);
+        members, albums->CatalogHooks());
     main->RestoreToolbar();
     {
         DrvView* w = main.get();

@@ -75,6 +75,8 @@ void DrvView::DoubleClickRow(int row)
     QAbstractItemView* view = List1(app_.settings.picView.DrvListID);
     view->selectionModel()->setCurrentIndex(
         view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (albumAdder_ && albumAdder_(JoinPath(rows_.State().ListFolder, e->name)))
+        return;
     const QString tail = e->name.right(4).toLower();
     if (tail == QLatin1String(".lzh")) {
         archiveMark_ = true;

@@ -16,10 +16,10 @@
 namespace nubo {
 
 void ConnectCatalog(AppContext& app, DrvView& main, decltype(PicView::openImage) openImage,
-    CatalogArchiveHooks archiveHooks)
+    CatalogArchiveHooks archiveHooks, CatalogAlbumHooks albumHooks)
 {
     auto window = std::make_shared<QPointer<PicView>>();
-    main.SetCatalogOpener([&app, &main, window, openImage, archiveHooks](bool showOnly) {
+    main.SetCatalogOpener([&app, &main, window, openImage, archiveHooks, albumHooks](bool showOnly) {
         PicView* v = *window;
         if (showOnly) {
             if (!v)
@@ -44,6 +44,9 @@ void ConnectCatalog(AppContext& app, DrvView& main, decltype(PicView::openImage)
             *window = v;
             v->openImage = openImage;
             v->archiveHooks = archiveHooks;
+            v->albumHooks = albumHooks;
+            v->albumOpen = albumHooks.open;
+            v->addToAlbum = albumHooks.add;
             FileListState& list = app.browser.list;
             v->showsMainFolder = [&list] {
                 return !list.ListRebuilt && list.ListFolder == list.CurrentFolder;

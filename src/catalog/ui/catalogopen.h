@@ -1,4 +1,5 @@
 #pragma once
+#include "catalog/albumlist.h"
 #include "catalog/ui/picview.h"
 #include "catalog/catalogcommands.h"
 
@@ -16,6 +17,7 @@ class DrvView;
 // openImage opens the image window on a cell's picture (modeless); archiveHooks copy, delete and
 // rename archive members.
 void ConnectCatalog(AppContext& app, DrvView& main,
-    decltype(PicView::openImage) openImage = {}, CatalogArchiveHooks archiveHooks = {});
+    decltype(PicView::openImage) openImage = {}, CatalogArchiveHooks archiveHooks = {},
+    CatalogAlbumHooks albumHooks = {});
 
 } // namespace nubo
