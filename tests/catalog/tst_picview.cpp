@@ -311,7 +311,7 @@ private Q_SLOTS:
             QTRY_COMPARE(QDir(dir).entryList(QDir::Files), (QStringList { "first.jpg", "p001.jpg" }));
             QCOMPARE(rebuilt, 1);
             QCOMPARE(app->browser.list.FileList.size(), 2);
-            QCOMPARE(app->browser.list.FileList[0].name, QString("first.jpg"));
+            QCOMPARE(app->browser.list.EntryOfRow(0)->name, QString("first.jpg"));
             waitFilled(v);
             QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("first.jpg"));
             rename("ignored.jpg", Qt::Key_Escape);

@@ -1501,9 +1501,8 @@ void PicView::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_PageDown:
     case Qt::Key_PageUp:
-        // The pages turn as a scrolling list would.
-        if (!pageBoxFocused_)
-            turnPage(e->key() == Qt::Key_PageDown ? 1 : -1);
+        // The pages turn as a scrolling list would, also from the page box.
+        turnPage(e->key() == Qt::Key_PageDown ? 1 : -1);
         return;
     case Qt::Key_Space:
         hide();
