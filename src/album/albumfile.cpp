@@ -685,7 +685,13 @@ bool ReadAlbumFile(AlbumDocument& doc, const QString& path, Prompter& prompter, 
     const double w = std::clamp(data->carried.paperWidth10 / 10, 0.0, double(kMaxTwips));
     const double h = std::clamp(data->carried.paperHeight10 / 10, 0.0, double(kMaxTwips));
     const bool ownSize = data->hasPaperLine && w > 0 && h > 0;
-    if (fromTable && !(idx == kUserDefinedSheetIndex && ownSize)) {
+    if (!doc.paperLookup && ownSize) {
+        // Without the paper table the file's own paper line is the best word on the sheet.
+        doc.paper.index = idx >= 1 && idx <= kUserDefinedSheetIndex ? idx : kUserDefinedSheetIndex;
+        doc.paper.name = data->carried.paperName;
+        doc.paper.width = w;
+        doc.paper.height = h;
+    } else if (fromTable && !(idx == kUserDefinedSheetIndex && ownSize)) {
         doc.paper = *fromTable;
     } else if (ownSize && (idx == 0 || idx == kUserDefinedSheetIndex || !fromTable)) {
         const auto user = doc.paperLookup ? doc.paperLookup(kUserDefinedSheetIndex) : std::nullopt;

@@ -798,13 +798,20 @@ bool AlbumModel::CanPaste(const QMimeData* data) const
         return kind >= 2;
     if (selectedText_ >= 0)
         return kind == 1;
-    return false;
+    // Nothing selected: a new item at the picture frame or the text mark.
+    return kind != 0;
 }
 
 bool AlbumModel::Paste(const QMimeData* data)
 {
     if (!CanPaste(data))
         return false;
+    if (selectedPicture_ < 0 && selectedText_ < 0) {
+        if (ClipboardKind(data) >= 2)
+            selectedPicture_ = 0;
+        else
+            selectedText_ = 0;
+    }
     if (selectedPicture_ >= 0) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         if (image.isNull())

@@ -218,6 +218,8 @@ public:
     void SetBorder(bool on);
     bool SelectedHasBorder() const;
     QMimeData* Copy() const;
+    // Into the selected item (a new one on the picture frame or the text mark, also when
+    // nothing is selected): a picture into a picture, text into a text.
     bool Cut(QMimeData** data);
     bool Paste(const QMimeData* data);
     bool CanPaste(const QMimeData* data) const;

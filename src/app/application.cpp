@@ -16,10 +16,12 @@
 #include "imaging/fileinfo.h"
 #include "tools/conversion.h"
 #include "tools/ui/outform.h"
+#include "weblist/ui/webliststart.h"
 
 #include <QAction>
 #include <QDir>
 #include <QIcon>
+#include <QLabel>
 
 namespace nubo {
 
@@ -136,6 +138,13 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             if (rows[i])
                 selected << QDir(window->ListFolder()).filePath(names[i]);
         ShowCatalogOptions(app, selected, window);
+    });
+    window->SetMenuCommand(QStringLiteral("mnuFBrowser"), [&app, window] {
+        const int pictures = OpenWebListWindow(app, window->ListFolder(), window->RowNames(), window->RowSelection(),
+            app.browser.list.FolderHasPictures, window);
+        if (pictures >= 0)
+            window->Panel(4)->setText(
+                QString::number(window->RowNames().size()) + QLatin1Char('(') + QString::number(pictures) + QLatin1Char(')'));
     });
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();

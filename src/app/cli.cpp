@@ -15,6 +15,8 @@
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 #include "catalog/thumbcache.h"
+#include "core/startup.h"
+#include "weblist/webcommand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -51,6 +53,8 @@ void usage(QTextStream& out)
            "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
            "  lha d ARCHIVE MEMBER...           delete members\n"
            "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
+           "  weblist FOLDER [-o INDEXDIR] [--name PAGE] [--size WxH] [--jobs N]\n"
+           "                          write the folder's HTML picture list and its thumbnails\n"
            "  album-pictures ALBUM    the picture files an album lists, one a line (a picture\n"
            "                          without a folder of its own lies beside the album)\n"
            "  --version               print the version\n"
@@ -417,6 +421,12 @@ int main(int argc, char** argv)
     }
     if (cmd == QLatin1String("formats"))
         return Formats(out);
+    if (cmd == QLatin1String("weblist")) {
+        QStringList raw; // names exactly as given, also when they are not UTF-8
+        for (int i = 2; i < argc; ++i)
+            raw << nubo::NameFromNative(QByteArrayView(argv[i]));
+        return nubo::WebListCommand(raw, nubo::ResolveProgramDir(QCoreApplication::applicationDirPath()), out, err);
+    }
     err << "nubo-cli: unknown command: " << cmd << "\n";
     usage(err);
     return 2;

@@ -314,6 +314,21 @@ private slots:
         QCOMPARE(out[10], lines[10]);
     }
 
+    void withoutPaperTableTheFileDecides()
+    {
+        Doc d;
+        d.doc.paper = *paperTable(8);
+        const QString path = JoinPath(dir(), QStringLiteral("a3.alf"));
+        ScriptedPrompter p;
+        QVERIFY(WriteAlbumFile(d.doc, path, p));
+        Doc e;
+        e.doc.paperLookup = {};
+        QVERIFY(LoadAlbum(e.doc, path, p));
+        QCOMPARE(e.doc.paper.index, 8);
+        QCOMPARE(e.doc.paper.name, QStringLiteral("A3、297 x 420 mm"));
+        QCOMPARE(e.model.Sheet(), QSize(16840, 23814));
+    }
+
     void untrustedNumbersAreBounded()
     {
         const QString folder = dir();

@@ -320,6 +320,12 @@ private slots:
         QCOMPARE(m.Text(newText).text, QStringLiteral("旅"));
         QCOMPARE(m.Text(newText).Rect().topLeft(), m.Text(0).Rect().topLeft());
         QVERIFY(m.AlbumModified());
+
+        // With nothing selected a paste makes a new item too.
+        m.ClearSelection();
+        QVERIFY(m.Paste(cut));
+        QCOMPARE(m.LivePictures(), 2);
+        QCOMPARE(m.Picture(m.SelectedPicture()).Rect().topLeft(), m.Picture(0).Rect().topLeft());
     }
 
     void borderAndPixelSize()

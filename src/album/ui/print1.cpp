@@ -363,6 +363,7 @@ Print1::Print1(AppContext& app, QWidget* parent)
     }
     statusBar_ = new QWidget(area_);
     statusBar_->setObjectName(QStringLiteral("picStatusBar"));
+    statusBar_->setAutoFillBackground(true);
     const int widths[] = { 1800, 2100, 2400, 900, 900 };
     auto* row = new QHBoxLayout(statusBar_);
     row->setContentsMargins(0, 1, 0, 1);
@@ -371,7 +372,7 @@ Print1::Print1(AppContext& app, QWidget* parent)
         panels_[i] = new QLabel(statusBar_);
         panels_[i]->setObjectName(QStringLiteral("Panel1_%1").arg(i));
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panels_[i]->setFixedWidth(DialogBase::PxX(widths[i]));
+        panels_[i]->setMinimumWidth(DialogBase::PxX(widths[i]));
         row->addWidget(panels_[i]);
     }
     row->addStretch();
@@ -571,6 +572,7 @@ void Print1::buildMenus()
     add(options, "mnuOToolBaRestore", QStringLiteral("ﾂｰﾙﾊﾞｰの状態を戻す(&R)"), [this] { restoreToolbar(); });
     add(options, "mnuOToolBarSave", QStringLiteral("ﾂｰﾙﾊﾞｰの保存(&S)"), [this] { saveToolbar(); });
 
+    connect(options, &QMenu::aboutToShow, this, [this] { actions_["mnuOPrintSheet"]->setEnabled(bool(printCommand)); });
     for (QMenu* m : { file, editMenu_, image })
         connect(m, &QMenu::aboutToShow, this, [this] { fillMenus(); });
 }

@@ -210,6 +210,7 @@ private:
     std::function<bool(const QString& path)> albumAdder_;
     ArchiveOpeners archiveOpeners_;
     ConversionOpener conversionOpener_;
+    QStringList wiredMenus_; // menu items another subsystem runs (SetMenuCommand)
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;

@@ -255,6 +255,8 @@ void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
         return;
     connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
     a->setEnabled(true);
+    wiredMenus_ << name; // its toolbar button, if it has one, is available from now on
+    applyToolbar();
 }
 
 void DrvView::SetCatalogOpener(CatalogOpener f)
