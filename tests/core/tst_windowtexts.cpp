@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileDialog>
@@ -50,6 +51,13 @@ private Q_SLOTS:
         field->setFocus();
         QTRY_COMPARE(QApplication::activeWindow(), &catalog);
         if (noActiveWindow) {
+            // A dialog of the window came and went; then no window is active for a moment.
+            QDialog confirm(&catalog);
+            auto* ok = new QLineEdit(&confirm);
+            confirm.show();
+            QApplication::setActiveWindow(&confirm);
+            ok->setFocus();
+            confirm.hide();
             QApplication::setActiveWindow(nullptr);
             QTRY_VERIFY(!QApplication::activeWindow());
         }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -28,7 +29,8 @@ QtPrompter::QtPrompter(QWidget* parent)
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
-            if (now && !qobject_cast<QMessageBox*>(now->window()))
+            // Dialogs come and go; the window they were opened from stays the owner.
+            if (now && !qobject_cast<QDialog*>(now->window()))
                 LastActive() = now->window();
         });
 }
@@ -36,9 +38,10 @@ QtPrompter::QtPrompter(QWidget* parent)
 QWidget* QtPrompter::Owner() const
 {
     // The window the user is in asked: its message stays in front of it, not of the main window.
-    if (QWidget* modal = QApplication::activeModalWidget())
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
-    if (QWidget* active = QApplication::activeWindow())
+    // A dialog that has just closed may still count as active for a moment: not its question.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
     if (QWidget* last = LastActive(); last && last->isVisible())
         return last;
