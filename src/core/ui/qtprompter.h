@@ -26,6 +26,7 @@ public:
     static QStringList QtFilters(const QString& filter);
 
 private:
+    QWidget* owner() const;
     QWidget* parent_;
 };
 
