@@ -345,9 +345,12 @@ private Q_SLOTS:
         QCOMPARE(v.CurrentPage(), 2);
         waitFilled(v);
         QWidget* cell = v.findChild<QWidget*>("Panel3D1_1");
-        QWheelEvent down(QPointF(5, 5), cell->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(cell, &down);
+        // A wheel turn over a cell reaches the catalog (a sent wheel event is not passed on to parents,
+        // so it goes to the catalog at the cell's place).
+        const QPointF at = cell->mapTo(&v, QPointF(5, 5));
+        QWheelEvent down(at, v.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&v, &down);
         QCOMPARE(v.CurrentPage(), 3);
         waitFilled(v);
 

@@ -207,7 +207,8 @@ private slots:
             w->ZoomDialog()->reject();
         });
         w->MenuItem(QStringLiteral("mnuVZoom"))->trigger();
-        QVERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() == w);
+        // Activation comes back through the window system, so the focus may arrive a little later.
+        QTRY_VERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() == w);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(w),
             Qt::Key_Escape);
         QTRY_VERIFY(!windows.Window());
