@@ -125,10 +125,14 @@ int RoundEven(double v)
     return static_cast<int>(std::nearbyint(v));
 }
 
-QStringList SplitFields(const QString& text, QChar separator)
+// At TABs when the text holds any (every piece a field, empty ones too); else at commas outside
+// double quotes, a quoted part ending at a quote before a comma or at the end (a quote elsewhere
+// is text), and an empty last field dropped. Fields keep their blanks.
+QStringList SplitFields(const QString& text)
 {
-    if (text.contains(QLatin1Char('\t')) || separator == QLatin1Char('\t'))
+    if (text.contains(QLatin1Char('\t')))
         return text.split(QLatin1Char('\t'));
+    const QChar separator = QLatin1Char(',');
     QStringList out;
     QString cur;
     bool quoted = false;

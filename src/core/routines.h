@@ -32,9 +32,7 @@ int RoundEven(double v);
 // Screen twips (horizontal) to pixels, rounded halves to even.
 int TwipsToPixels(int twips);
 
-// The fields of a text: at TABs when it holds any (every piece a field, empty ones too); else
-// at the separator outside double quotes, a quoted part ending at a quote before a separator
-// or at the end, and an empty last field dropped. Fields keep their blanks.
-QStringList SplitFields(const QString& text, QChar separator = QLatin1Char(','));
+// Splits at TABs when the text has any, else at commas outside double quotes; quotes removed.
+QStringList SplitFields(const QString& text);
 
 } // namespace nubo

@@ -88,7 +88,7 @@ inline constexpr SettingKey WorkDir { "PicEnv", "WorkDir", T::Text };
 inline constexpr SettingKey iniDirChk { "PicEnv", "iniDirChk", T::Check, 1 };
 inline constexpr SettingKey iniDirChk2 { "PicEnv", "iniDirChk2", T::Check, 1 };
 inline constexpr SettingKey cacheChk { "PicEnv", "cacheChk", T::Check, 0 };
-inline constexpr SettingKey CacheSize { "PicEnv", "CacheSize", T::Long, 1000 };
+inline constexpr SettingKey CacheSize { "PicEnv", "CacheSize", T::Int, 1000 };
 inline constexpr SettingKey DirListCnt { "PicEnv", "DirListCnt", T::Int, 0 };
 inline constexpr SettingKey DirName { "PicEnv", "DirName", T::Text }; // DirName0 ... DirName20
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadText(keys::CopyDir), w + "/Dest");
         QCOMPARE(ini.ReadText(keys::CacheDir), w + "/Other");
         QCOMPARE(ini.ReadText(keys::AlbumDir), w + "/Pics");
-        QCOMPARE(ini.Read(keys::CacheSize), 100000);
+        QCOMPARE(ini.ReadIniLong("PicEnv", "CacheSize", 0), 100000);
         QVERIFY(IsCacheRoot(w + "/Other")); // an empty folder becomes the cache
         // After a restart the folders are the ones chosen.
         fresh(true);
