@@ -12,9 +12,20 @@
 
 namespace nubo {
 
+QWidget* QtPrompter::owner() const
+{
+    // A message belongs to the window the user is working in (the album editor, a dialog),
+    // so it comes up over that window and not behind it.
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    return parent_;
+}
+
 Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
-    QMessageBox box(parent_);
+    QMessageBox box(owner());
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(t);
@@ -69,7 +80,7 @@ Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon, const QS
 std::optional<QString> QtPrompter::Input(const QString& prompt, const QString& title, const QString& initial)
 {
     bool ok = false;
-    const QString v = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString v = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return v;
@@ -107,17 +118,17 @@ static std::optional<FileDialogResult> runFileDialog(QWidget* parent, const File
 
 std::optional<FileDialogResult> QtPrompter::OpenFile(const FileDialogRequest& request)
 {
-    return runFileDialog(parent_, request, false);
+    return runFileDialog(owner(), request, false);
 }
 
 std::optional<FileDialogResult> QtPrompter::SaveFile(const FileDialogRequest& request)
 {
-    return runFileDialog(parent_, request, true);
+    return runFileDialog(owner(), request, true);
 }
 
 std::optional<QString> QtPrompter::PickFolder(const QString& title, const QString& start)
 {
-    const QString dir = QFileDialog::getExistingDirectory(parent_, title, start);
+    const QString dir = QFileDialog::getExistingDirectory(owner(), title, start);
     if (dir.isEmpty())
         return std::nullopt;
     return dir;
@@ -125,7 +136,7 @@ std::optional<QString> QtPrompter::PickFolder(const QString& title, const QStrin
 
 std::optional<QColor> QtPrompter::PickColor(const QColor& initial)
 {
-    const QColor c = QColorDialog::getColor(initial, parent_);
+    const QColor c = QColorDialog::getColor(initial, owner());
     if (!c.isValid())
         return std::nullopt;
     return c;
@@ -134,7 +145,7 @@ std::optional<QColor> QtPrompter::PickColor(const QColor& initial)
 std::optional<QFont> QtPrompter::PickFont(const QFont& initial)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent_);
+    const QFont f = QFontDialog::getFont(&ok, initial, owner());
     if (!ok)
         return std::nullopt;
     return f;

@@ -23,6 +23,7 @@ public:
     static QStringList QtFilters(const QString& filter);
 
 private:
+    QWidget* owner() const;
     QWidget* parent_;
 };
 
