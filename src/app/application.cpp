@@ -12,15 +12,21 @@
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "core/paths.h"
+#include "core/filenames.h"
+#include "core/prompter.h"
 #include "imageview/ui/imagewindows.h"
 #include "imaging/fileinfo.h"
 #include "tools/conversion.h"
+#include "tools/iconreader.h"
+#include "tools/ui/iconlist.h"
 #include "tools/ui/outform.h"
+#include "settings/envsettings.h"
 #include "weblist/ui/webliststart.h"
 
 #include <QAction>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <QLabel>
 
 namespace nubo {
@@ -129,6 +135,33 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         main->SetArchiveOpeners({ [archives] { archives->OpenUtility(); }, [archives] { archives->Unpack(); },
             [archives] { archives->Pack(); } });
     }
+    {
+        // One icon list window at a time, made when a program file with icons is first listed.
+        auto icons = std::make_shared<QPointer<iconlist>>();
+        window->SetIconListHooks({ [&app, window, icons](const QString& folder, const QString& name) {
+                                      IconFile f;
+                                      if (!f.Load(JoinPath(folder, name))) {
+                                          app.prompter.Message(DisplayName(name) + QStringLiteral("\r\n") + f.Error(),
+                                              QString(), Icon::Exclamation);
+                                          return false;
+                                      }
+                                      if (f.Count() == 0)
+                                          return false;
+                                      if (!*icons) {
+                                          *icons = new iconlist(app, window);
+                                          (*icons)->setAttribute(Qt::WA_DeleteOnClose);
+                                      }
+                                      (*icons)->show();
+                                      (*icons)->raise();
+                                      (*icons)->Display(folder, name);
+                                      return true;
+                                  },
+            [icons](const QString& folder, const QString& name) {
+                if (*icons && (*icons)->isVisible())
+                    (*icons)->Display(folder, name);
+            } });
+    }
+    LoadExtensionAliases(app.ini, app.types);
     window->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, window] { RunListConditionSelection(app, *window); });
     window->SetMenuCommand(QStringLiteral("mnuOList"), [&app, window] {
         QStringList selected;

@@ -14,6 +14,7 @@
 #include "fileops/fileengine.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
+#include "tools/iconsave.h"
 #include "catalog/thumbcache.h"
 #include "core/startup.h"
 #include "weblist/webcommand.h"
@@ -48,6 +49,8 @@ void usage(QTextStream& out)
            "  formats                 the writable format codes with their depths\n"
            "  thumbnail IN OUT [--box WxH]\n"
            "                          IN reduced into the box (default 92x68), saved as JPEG\n"
+           "  icons FILE [-o DIR]     save every icon of a Windows program or .ico file as a\n"
+           "                          32x32 24-bit BMP over grey 192 (NAME01.bmp ...) in DIR\n"
            "  lha l ARCHIVE           list the members of an LHA archive\n"
            "  lha x ARCHIVE DEST/ [MEMBER...]   extract (all, or the members named)\n"
            "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
@@ -415,6 +418,8 @@ int main(int argc, char** argv)
         return Thumbnail(args.mid(1), err);
     if (cmd == QLatin1String("lha"))
         return Lha(args.mid(1), out, err);
+    if (cmd == QLatin1String("icons"))
+        return nubo::IconsCommand(args.mid(1), out, err);
     if (cmd == QLatin1String("album-pictures")) {
         out.flush();
         return AlbumPictures(argc, argv, err);

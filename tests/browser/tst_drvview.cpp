@@ -144,11 +144,8 @@ private Q_SLOTS:
         }
         QCOMPARE(w->findChild<QMenu*>("mnuFile")->title(), QString("ﾌｧｲﾙ(&F)"));
         QCOMPARE(w->findChild<QMenu*>("mnuView")->title(), QString("表示(&V)"));
-        // Commands whose windows are not here yet stay disabled.
-        for (const char* n : { "mnuFAttr", "mnuFEnv" })
-            QVERIFY2(!w->MenuItem(n)->isEnabled(), n);
-        // The catalog tools that the main window reaches are there.
-        for (const char* n : { "mnuSBMP", "mnuOList" })
+        // The catalog tools and the dialogs that the main window reaches are there.
+        for (const char* n : { "mnuSBMP", "mnuOList", "mnuFAttr", "mnuFEnv" })
             QVERIFY2(w->MenuItem(n)->isEnabled(), n);
         QCOMPARE(w->findChild<QToolBar*>("Toolbar1")->actions().size(), 21);
         QCOMPARE(w->ToolButton("Lately")->toolTip(), QString("最新の情報に更新"));

@@ -623,6 +623,9 @@ void DrvView::ClickRow(int row)
     if (view->currentIndex().row() != row)
         view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::NoUpdate);
     list.SelectionChanged = true;
+    const QString tail = e->name.right(4).toLower();
+    if (iconList_.follow && (tail == QLatin1String(".exe") || tail == QLatin1String(".dll")))
+        iconList_.follow(list.ListFolder, e->name);
     for (int i = 0; i < 4; ++i)
         SetFittedText(panels_[i], QString());
     setPanel(0, QLatin1Char('(') + QString::number(row + 1) + QLatin1Char(')') + DisplayName(e->name));

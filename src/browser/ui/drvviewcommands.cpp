@@ -92,7 +92,7 @@ void DrvView::DoubleClickRow(int row)
     } else if (tail == QLatin1String(".htm")) {
         openWebPage(e->name);
     } else if (tail == QLatin1String(".exe") || tail == QLatin1String(".dll")) {
-        picViewDisplay();
+        listCommand();
     } else {
         showPicture(row);
     }
@@ -194,6 +194,24 @@ void DrvView::viewCommand()
         },
         app_.prompter);
     show();
+}
+
+static bool isProgramFile(const QString& name)
+{
+    const QString tail = name.right(4).toLower();
+    return tail == QLatin1String(".exe") || tail == QLatin1String(".dll");
+}
+
+void DrvView::listCommand()
+{
+    const FileListEntry* e = rows_.State().EntryOfRow(currentRow());
+    if (e && isProgramFile(e->name)) {
+        rows_.State().CurrentFolder = rows_.State().ListFolder;
+        if (iconList_.show)
+            iconList_.show(rows_.State().ListFolder, e->name);
+        return;
+    }
+    picViewDisplay();
 }
 
 void DrvView::picViewDisplay()

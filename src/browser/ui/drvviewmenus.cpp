@@ -1,4 +1,6 @@
 // The main window's menus and toolbar.
+#include "search/ui/attrdlg.h"
+#include "settings/ui/envdlg.h"
 #include "browser/ui/drvview.h"
 #include "core/ui/help.h"
 
@@ -68,7 +70,15 @@ void DrvView::buildMenus()
         About box(app_, this);
         box.RunModal();
     });
-    on(A::FList, [this] { picViewDisplay(); });
+    on(A::FList, [this] { listCommand(); });
+    on(A::FAttr, [this] {
+        AttrDlg dlg(app_, rows_.State().ListFolder, CurrentRowName(), this);
+        dlg.RunModal();
+    });
+    on(A::FEnv, [this] {
+        EnvDlg dlg(app_, this);
+        dlg.RunModal();
+    });
     on(A::FView, [this] { viewCommand(); });
     on(A::FSort, [this] { sortDialog()->OpenSortDialog(0); });
     on(A::Mask, [this] {
@@ -120,7 +130,7 @@ void DrvView::buildMenus()
     });
 
     // Commands of windows still to come: present, named, and disabled until they arrive.
-    for (A a : { A::FAttr, A::FMelt, A::FFreeze, A::FPrint, A::FAlbum, A::FBrowser, A::FEnv, A::SBMP, A::OList })
+    for (A a : { A::FMelt, A::FFreeze, A::FPrint, A::FAlbum, A::FBrowser, A::SBMP, A::OList })
         act(a)->setEnabled(false);
 }
 

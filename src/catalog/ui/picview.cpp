@@ -24,6 +24,7 @@
 #include "core/routines.h"
 #include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
+#include "settings/ui/envdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -278,7 +279,10 @@ void PicView::buildMenus()
     add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"));
     add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."));
     file->addSeparator();
-    add(file, "mnuFEnv", QStringLiteral("環境設定(&K)..."));
+    add(file, "mnuFEnv", QStringLiteral("環境設定(&K)..."), [this] {
+        EnvDlg dlg(app_, this);
+        dlg.RunModal();
+    });
     file->addSeparator();
     add(file, "mnuFExit", QStringLiteral("終了(&X)"), [this] { close(); });
     connect(file, &QMenu::aboutToShow, this, &PicView::mirrorFileMenu);
