@@ -12,8 +12,10 @@
 #include "core/filenames.h"
 #include "core/textfile.h"
 #include "core/paths.h"
+#include "fileops/fileengine.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
+#include "tools/iconsave.h"
 #include "catalog/thumbcache.h"
 #include "core/startup.h"
 #include "weblist/webcommand.h"
@@ -50,6 +52,8 @@ void usage(QTextStream& out)
            "  formats                 the writable format codes with their depths\n"
            "  thumbnail IN OUT [--box WxH]\n"
            "                          IN reduced into the box (default 92x68), saved as JPEG\n"
+           "  icons FILE [-o DIR]     save every icon of a Windows program or .ico file as a\n"
+           "                          32x32 24-bit BMP over grey 192 (NAME01.bmp ...) in DIR\n"
            "  lha l ARCHIVE           list the members of an LHA archive\n"
            "  lha x ARCHIVE DEST/ [MEMBER...]   extract (all, or the members named)\n"
            "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
@@ -265,8 +269,10 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         return 0;
     }
 
-    if (!QFileInfo(outDir).isDir()) {
-        err << "nubo-cli convert: " << outDir << ": no such folder\n";
+    // A folder that is not there yet is made, as a script expects of an output folder.
+    outDir = nubo::AbsoluteFromCurrent(outDir);
+    if (nubo::FolderError(outDir) != 0 && nubo::MakeFolderPath(outDir) != 0) {
+        err << "nubo-cli convert: " << outDir << ": the folder cannot be made\n";
         return 2;
     }
     job.outputFolder = outDir;
@@ -329,10 +335,21 @@ int Thumbnail(const QStringList& args, QTextStream& err)
     int notice = 0;
     int rc = nubo::LoadReducedPicture(
         files[0], [&](QSize s) { return nubo::ThumbnailSize(s, 15, 15, box * 15); }, &t, &full, &notice);
+    // The kind of file the name asks for.
+    const QString outName = nubo::FileNamePart(files[1]);
+    const QString ext = outName.mid(outName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    const int format = ext == QLatin1String("png") ? nubo::fmt::kPng
+        : QStringList { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe") }.contains(ext)
+        ? nubo::fmt::kJpeg
+        : 0;
+    if (format == 0) {
+        err << "nubo-cli thumbnail: " << files[1] << ": name the output .png or .jpg\n";
+        return 2;
+    }
     if (rc == 0) {
         nubo::ImageSurface s;
         s.SetImage(t, 24);
-        rc = s.Save(files[1], nubo::fmt::kJpeg, 24, 20);
+        rc = s.Save(files[1], format, 24, 20);
     }
     if (rc != 0) {
         err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";
@@ -413,6 +430,8 @@ int main(int argc, char** argv)
         return Thumbnail(args.mid(1), err);
     if (cmd == QLatin1String("lha"))
         return Lha(args.mid(1), out, err);
+    if (cmd == QLatin1String("icons"))
+        return nubo::IconsCommand(args.mid(1), out, err);
     if (cmd == QLatin1String("album-pictures")) {
         out.flush();
         return AlbumPictures(argc, argv, err);

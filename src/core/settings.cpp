@@ -47,6 +47,7 @@ const QList<SelectOptionField>& SelectOptionFields()
         { &keys::NOCHKView, nullptr, &S::NOCHKView },
         { &keys::PageTimer, &S::PageTimer },
         { &keys::SaveBits, &S::SaveBits },
+        { &keys::ExifRotate, nullptr, &S::ExifRotate },
     };
     return fields;
 }
@@ -178,7 +179,8 @@ void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettin
     e.iniDirChk = ini.ReadOn(keys::iniDirChk);
     e.iniDirChk2 = ini.ReadOn(keys::iniDirChk2);
     e.cacheChk = ini.ReadOn(keys::cacheChk);
-    e.CacheSize = num(ini, keys::CacheSize);
+    // Kilobytes: kept at 32 bits, so a cache above 32 MB keeps its size.
+    e.CacheSize = int(ini.ReadIniLong(keys::CacheSize.Section(), keys::CacheSize.Key(), std::int32_t(keys::CacheSize.def)));
 
     SlideOptions& sl = s.slide;
     sl.Slidechk = ini.ReadOn(keys::Slidechk);
