@@ -76,9 +76,9 @@ void CFiles::SetSearchDir(const QString& folder)
         dir_ += QLatin1Char('/');
 }
 
-void CFiles::SetSearchSpec(const QString& spec)
+void CFiles::SetSearchSpec(const QString& pattern)
 {
-    spec_ = spec.trimmed().isEmpty() ? QStringLiteral("*.*") : spec.trimmed();
+    spec_ = pattern.trimmed().isEmpty() ? QStringLiteral("*.*") : pattern.trimmed();
 }
 
 void CFiles::SetSearchType(int type)

@@ -46,7 +46,7 @@ public:
     void SetSearchDir(const QString& folder);
     // Trimmed; matched without regard to case, "*.*" every name.
     QString SearchSpec() const { return spec_; }
-    void SetSearchSpec(const QString& spec);
+    void SetSearchSpec(const QString& pattern);
     int SearchAttr = 0;
     bool Recurse = false;
     int SearchType() const { return type_; }

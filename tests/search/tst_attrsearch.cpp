@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("attr");
         QTest::addColumn<bool>("recurse");
         QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("rules");
         const QStringList ro = { "(", "!", "-writable", "-o", "!", "-perm", "/222", ")" };
         const QStringList hid = { "-name", ".*" };
@@ -84,11 +84,11 @@ private Q_SLOTS:
         QFETCH(int, attr);
         QFETCH(bool, recurse);
         QFETCH(int, type);
-        QFETCH(QString, spec);
+        QFETCH(QString, pattern);
         QFETCH(QStringList, rules);
         CFiles f;
         f.SetSearchDir(root);
-        f.SetSearchSpec(spec);
+        f.SetSearchSpec(pattern);
         f.SearchAttr = attr;
         f.Recurse = recurse;
         f.SetSearchType(type);
