@@ -4,10 +4,12 @@
 #include "core/ui/qtprompter.h"
 #include "core/ui/translations.h"
 #include "core/startup.h"
+#include "core/timeline.h"
 #include "imaging/backends.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -36,5 +38,6 @@ int main(int argc, char** argv)
     nubo::AppContext app(prompter, nubo::MakeCoreState(programDir, commandLine));
     auto main = nubo::StartApplication(app);
     prompter.setParent(main.get());
+    QTimer::singleShot(0, [] { nubo::Milestone("main-window"); });
     return QApplication::exec();
 }

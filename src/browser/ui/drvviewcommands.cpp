@@ -18,6 +18,7 @@
 #include "core/busycursor.h"
 #include "core/errors.h"
 #include "core/paths.h"
+#include "core/timeline.h"
 #include "core/prompter.h"
 #include "core/routines.h"
 #include "core/ui/help.h"
@@ -216,6 +217,7 @@ void DrvView::listCommand()
 
 void DrvView::picViewDisplay()
 {
+    Milestone("catalog-command");
     rows_.State().CurrentFolder = rows_.State().ListFolder;
     if (!catalogOpener_)
         return;

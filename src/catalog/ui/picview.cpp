@@ -26,6 +26,7 @@
 #include "core/filenames.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/timeline.h"
 #include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
 #include "settings/ui/envdlg.h"
@@ -690,6 +691,7 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     relayout(true);
     InitVariable();
     PanelpicDisp(1);
+    QTimer::singleShot(0, this, [] { Milestone("catalog-window"); });
 }
 
 void PicView::PanelpicDisp(int page)
@@ -845,6 +847,7 @@ void PicView::thumbnailReady(quint64 batch, int cell, int entry, const Thumbnail
     }
     c.thumbnail = true;
     ++shown_;
+    Milestone("thumbnail", shown_ - pageFirst_ + 1);
     SetFittedText(panel3d3_[0], ShownCountText(shown_, cat.EntryCount));
 }
 
@@ -854,6 +857,7 @@ void PicView::fillFinished(quint64 batch)
         return;
     setBusy(false);
     toolButtonEnable();
+    Milestone("page-filled", shown_ - pageFirst_ + 1);
     emit PageFilled(currentPage_);
     if (!stopRequested_ && app_.settings.select.SerialDisp && lastKey_ != Qt::Key_Escape)
         pageTimer_->start(qMax(0, app_.settings.select.PageTimer) * 1000);
