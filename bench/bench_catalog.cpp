@@ -6,8 +6,8 @@
 // mate-backgrounds and plasma-workspace-wallpapers).
 #include "browser/catalogbuild.h"
 #include "catalog/checkingfill.h"
-#include "catalog/thumbcache.h"
-#include "catalog/thumbqueue.h"
+#include "fileops/thumbnails.h"
+#include "catalog/pagejobs.h"
 #include "core/appcontext.h"
 #include "core/prompter.h"
 #include "core/startup.h"

@@ -10,6 +10,7 @@
 #include "core/prompter.h"
 #include "core/startup.h"
 #include "fileops/fileengine.h"
+#include "fileops/thumbnails.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -86,7 +86,7 @@ void BM_BareScaledDecode(benchmark::State& state)
 }
 BENCHMARK(BM_BareScaledDecode)->Unit(benchmark::kMillisecond);
 
-void BM_MakeThumbnail(benchmark::State& state)
+void BM_ReduceIntoBox(benchmark::State& state)
 {
     const QStringList& p = Photos();
     if (p.isEmpty()) {
@@ -96,13 +96,13 @@ void BM_MakeThumbnail(benchmark::State& state)
     for (auto _ : state) {
         for (const QString& path : p) {
             QImage t;
-            (void)nubo::MakeThumbnail(path, kBox, &t);
+            (void)nubo::ReduceIntoBox(path, kBox, &t);
             benchmark::DoNotOptimize(t);
         }
     }
     state.SetItemsProcessed(state.iterations() * p.size());
 }
-BENCHMARK(BM_MakeThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceIntoBox)->Unit(benchmark::kMillisecond);
 
 void BM_GetFileInfoFolder(benchmark::State& state)
 {

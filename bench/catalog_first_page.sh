@@ -8,6 +8,7 @@
 #
 # Usage: bench/catalog_first_page.sh BUILD_DIR [RUNS]
 # Environment: PHOTOS (default ~/.cache/nubo-bench/photos1000; made once when missing),
+#              NUBO_BEFORE (another nubo program, run as "nubo-before" beside the others),
 #              BENCH_DISPLAY (default :77), PROGRAMS (default "nubo geeqie gthumb"),
 #              WHOLE_TIMEOUT (seconds to wait for the whole folder, default 40).
 #
@@ -27,12 +28,13 @@ nubo="$(cd "$build" && pwd)/src/app/nubo"
 photos=${PHOTOS:-$HOME/.cache/nubo-bench/photos1000}
 display=${BENCH_DISPLAY:-:77}
 programs=${PROGRAMS:-nubo geeqie gthumb}
+[ -n "${NUBO_BEFORE:-}" ] && programs="nubo-before $programs"
 whole_timeout=${WHOLE_TIMEOUT:-40}
 work=$(mktemp -d /tmp/catalog-bench.XXXXXX)
 export DISPLAY=$display
 
 now() { date +%s.%N; }
-ms() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "") print ""; else printf "%.0f", (b - a) * 1000 }'; }
+ms() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "") print "-"; else printf "%.0f", (b - a) * 1000 }'; }
 
 # --- the photos: 12 generated bases, each copied with a comment of its own, so every file is a
 # distinct file on disk (the decoder reads every byte) -------------------------------------------
@@ -69,9 +71,11 @@ stop_display() {
 }
 trap 'stop_display; rm -rf "$work"' EXIT
 
+# The top 850 rows of the screen only: the peers' status bars (a progress bar that runs over the
+# whole folder) lie below, the thumbnails above.
 screen_sum() {
-    if command -v xwd >/dev/null; then xwd -root -silent 2>/dev/null | md5sum | cut -c1-12
-    else import -window root -quiet rgb:- 2>/dev/null | md5sum | cut -c1-12; fi
+    if command -v xwd >/dev/null; then xwd -root -silent 2>/dev/null | head -c $((850 * 1280 * 4 + 4096)) | md5sum | cut -c1-12
+    else import -window root -quiet -crop 1280x850+0+0 rgb:- 2>/dev/null | md5sum | cut -c1-12; fi
 }
 
 # Polls until the process has a visible window; prints the time.
@@ -115,14 +119,32 @@ last_change() {
     awk -v from="$2" '$1 >= from { if ($3 != prev) t = $1; prev = $3 } END { print t }' "$1"
 }
 
+# Geeqie keeps its settings in a file it writes when it quits: made once per HOME, then set to
+# its icon view with thumbnails, in a window as large as the others'.
+geeqie_config() {
+    local home=$1 rc="$1/.config/geeqie/geeqierc.xml" pid
+    [ -f "$rc" ] && return
+    mkdir -p "$work/empty"
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache geeqie "$work/empty" >/dev/null 2>&1 &
+    pid=$!
+    wait_window "$pid" 20 >/dev/null
+    sleep 1
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$pid" | head -1)" >/dev/null 2>&1
+    xdotool key ctrl+q >/dev/null 2>&1
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null
+    sed -i 's/file_view_type = "0"/file_view_type = "1"/; s/show_thumbnails = "false"/show_thumbnails = "true"/' "$rc"
+}
+
 # --- one run of one program --------------------------------------------------------------------
 # Writes "program mode window catalog first30 page whole" (ms after launch; catalog after the command).
 run_one() {
     local prog=$1 mode=$2 home="$work/home-$1" log="$work/$1-$2.log" samples="$work/$1-$2.samples"
     local cache pid t0 tw tc="" first30="" page="" whole="" catalog=""
     mkdir -p "$home"
+    [ "$prog" = geeqie ] && geeqie_config "$home"
     case $prog in
-    nubo) cache="$home/nubo/cache" ;;
+    nubo*) cache="$home/nubo/cache" ;;
     *) cache="$home/.cache" ;;
     esac
     if [ "$mode" = cold ]; then
@@ -132,48 +154,45 @@ run_one() {
     fi
     t0=$(now)
     case $prog in
-    nubo)
-        NUBO_HOME="$home/nubo" NUBO_TIMELINE=1 HOME=$home "$nubo" "$photos" 2> "$log" &
+    nubo*)
+        local program=$nubo
+        [ "$prog" = nubo-before ] && program=$NUBO_BEFORE
+        NUBO_HOME="$home/nubo" NUBO_TIMELINE=1 HOME=$home "$program" "$photos" 2> "$log" &
         pid=$! ;;
     geeqie)
-        HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache geeqie "$photos" >"$log" 2>&1 &
+        HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache geeqie --geometry=1100x900+0+0 "$photos" >"$log" 2>&1 &
         pid=$! ;;
     gthumb)
-        HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache dbus-run-session -- gthumb "$photos" >"$log" 2>&1 &
+        HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache gthumb "$photos" >"$log" 2>&1 &
         pid=$! ;;
     esac
     tw=$(wait_window "$pid" 20)
-    if [ "$prog" = nubo ]; then
+    if [ "$prog" != geeqie ] && [ "$prog" != gthumb ]; then
         # The main window's "一覧表示" (File menu, L) opens the catalog.
         for _ in $(seq 100); do grep -q main-window "$log" && break; sleep 0.05; done
         local w
         w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
         xdotool windowactivate --sync "$w" >/dev/null 2>&1
-        xdotool key --window "$w" alt+f >/dev/null 2>&1; sleep 0.3
+        xdotool key alt+f >/dev/null 2>&1; sleep 0.3
         xdotool key l >/dev/null 2>&1
     fi
     sample "$cache" 1000 "$whole_timeout" 3 "$samples"
-    if [ "$prog" = nubo ]; then
+    if [ "$prog" != geeqie ] && [ "$prog" != gthumb ]; then
         local cmd cw n
-        cmd=$(awk '/ catalog-command/ { print $2 / 1000; exit }' "$log")
-        cw=$(awk '/ catalog-window/ { print $2 / 1000; exit }' "$log")
+        cmd=$(awk '/ catalog-command/ { printf "%.3f\n", $2 / 1000; exit }' "$log")
+        cw=$(awk '/ catalog-window/ { printf "%.3f\n", $2 / 1000; exit }' "$log")
         catalog=$(ms "$cmd" "$cw")
-        first30=$(awk '/ thumbnail / && $4 >= 30 { print $2 / 1000; exit }' "$log")
+        first30=$(awk '/ thumbnail / && $4 >= 30 { printf "%.3f\n", $2 / 1000; exit }' "$log")
         n=$(awk '/ page-filled/ { print $4; exit }' "$log")
-        page=$(awk '/ page-filled/ { print $2 / 1000; exit }' "$log")
+        page=$(awk '/ page-filled/ { printf "%.3f\n", $2 / 1000; exit }' "$log")
         [ -z "$first30" ] && [ -n "$n" ] && [ "$n" -lt 30 ] && first30=$page
-        whole=$(awk '/ folder-cached/ { print $2 / 1000; exit }' "$log")
+        whole=$(awk '/ folder-cached/ { printf "%.3f\n", $2 / 1000; exit }' "$log")
         [ -z "$whole" ] && whole=$(nth_file "$samples" 1000)
         # Relative to launch; the catalog's page timed from the command as well.
         echo "$prog $mode $(ms "$t0" "$tw") $catalog $(ms "$t0" "$first30") $(ms "$t0" "$page") $(ms "$t0" "$whole") $(ms "$cmd" "$page") ${n:-}"
     else
-        local pagecells
-        if [ "$mode" = cold ]; then
-            first30=$(nth_file "$samples" 30)
-            page=$(last_change "$samples" "$t0")
-        else
-            page=$(last_change "$samples" "$t0")
-        fi
+        [ "$mode" = cold ] && first30=$(nth_file "$samples" 30)
+        page=$(last_change "$samples" "$t0")
         whole=$(nth_file "$samples" 1000)
         echo "$prog $mode $(ms "$t0" "$tw") - $(ms "$t0" "$first30") $(ms "$t0" "$page") $(ms "$t0" "$whole") - -"
     fi
@@ -188,7 +207,7 @@ echo "load before: $(uptime)"
 results=$work/results
 for r in $(seq 1 "$runs"); do
     for prog in $programs; do
-        command -v "$prog" >/dev/null || [ "$prog" = nubo ] || continue
+        case $prog in nubo*) ;; *) command -v "$prog" >/dev/null || continue ;; esac
         run_one "$prog" cold | tee -a "$results"
         run_one "$prog" warm | tee -a "$results"
     done
@@ -196,7 +215,9 @@ done
 echo "load after: $(uptime)"
 [ "${dropped:-}" = no ] && echo "(page cache could not be dropped: cold means the thumbnail cache only)"
 echo
-echo "medians of $runs runs, ms after launch (catalog window: after the command)"
+echo "medians of $runs runs, ms after launch (catalog window and cmd->page: after nubo's command;"
+echo "first30: nubo's 30th cell placed (or its whole page when smaller), the peers' 30th thumbnail file;"
+echo "page: nubo's page done, the peers' last screen change above the status bars)"
 printf '%-8s %-5s %8s %8s %8s %8s %8s %12s\n' program mode window catalog first30 page whole cmd->page
 for prog in $programs; do
     for mode in cold warm; do

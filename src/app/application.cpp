@@ -24,6 +24,7 @@
 #include "tools/ui/outform.h"
 #include "settings/envsettings.h"
 #include "weblist/ui/webliststart.h"
+#include "fileops/thumbnails.h"
 
 #include <QAction>
 #include <QDir>

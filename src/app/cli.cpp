@@ -7,7 +7,6 @@
 #include "imaging/imagingerrors.h"
 #include "imaging/picturecodec.h"
 #include "imaging/surface.h"
-#include "imaging/thumbnail.h"
 #include "core/errors.h"
 #include "core/filenames.h"
 #include "core/textfile.h"
@@ -16,7 +15,7 @@
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 #include "tools/iconsave.h"
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "core/startup.h"
 #include "weblist/webcommand.h"
 

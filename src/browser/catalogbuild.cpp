@@ -119,6 +119,7 @@ int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, i
         e.height = p.height;
         e.bits = p.bits;
         e.formatCode = p.formatCode;
+        e.informationFetched = 1;
         FileListEntry work;
         work.name = FileNamePart(p.path);
         (void)FillEntryDetails(work, DirectoryPart(p.path));
@@ -133,10 +134,9 @@ int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, i
     return int(pictures.size());
 }
 
-int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count, bool upright)
+int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count)
 {
     FileListEntry& fe = list.FileList[k];
-    const QString path = JoinPath(list.ListFolder, fe.name);
     int error = 0;
     ++count;
     CatalogEntry e;
@@ -157,19 +157,37 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
     e.chosen = list.CatalogAllFiles ? -1 : fe.selected;
     e.listRow = row;
     fe.catalogPosition = count;
+    // The header is read later, with the picture (FetchEntryInfo): the catalog opens at once.
+    e.informationFetched = 0;
+    cat.CatalogList << e;
+    return error;
+}
 
+bool FetchEntryInfo(CatalogEntry& e, const QString& folder, bool upright)
+{
+    if (e.informationFetched != 0)
+        return true;
+    if (!e.archiveName.isEmpty())
+        return false; // a member's facts come from its extraction
+    const QString path = JoinPath(folder, e.name);
     PictureInfo info;
-    (void)GetUprightInfo(path, &info, upright); // a file not recognised keeps the zero facts
-    if (info.bits > 0 && info.format != 0) {
+    if (GetUprightInfo(path, &info, upright) == 0 && info.bits > 0 && info.format != 0) {
         e.width = info.width;
         e.height = info.height;
         e.bits = info.bits;
         e.formatCode = info.format;
-    } else {
-        (void)loadedFacts(path, e.extension, e); // kinds the probe does not report
+    } else if (!loadedFacts(path, ExtensionPart(e.name), e)) { // kinds the probe does not report
+        return false; // a file not recognised keeps the facts it had
     }
-    cat.CatalogList << e;
-    return error;
+    e.informationFetched = 1;
+    return true;
+}
+
+void FetchCatalogInfo(CatalogListState& cat, const QString& folder, bool upright)
+{
+    for (int k : std::as_const(cat.DisplayOrder))
+        if (k >= 0 && k < cat.CatalogList.size())
+            (void)FetchEntryInfo(cat.CatalogList[k], folder, upright);
 }
 
 void RebuildDisplayOrder(CatalogListState& cat, bool allFiles)
@@ -190,7 +208,7 @@ int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat,
         if (app.settings.select.LHADisp)
             LzhImageStore(app, cat, list, row, k, count);
     } else if (IsPictureFile(path, app.settings.select.LHADisp)) {
-        const int err = ImageStoreProc(cat, list, row, k, count, app.settings.select.ExifRotate);
+        const int err = ImageStoreProc(cat, list, row, k, count);
         if (err != 0) {
             QString title = QStringLiteral("ImageStoreProc err=") + QString::number(err) + QStringLiteral(" fn=") + path;
             ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);

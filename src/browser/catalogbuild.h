@@ -32,8 +32,16 @@ void RemoveArchiveWork(const QString& workDir, const QString& workFolder);
 int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, int row, int k, int& count);
 
 // Appends one entry for a plain picture at list row `row` (file entry index k); returns 0 or
-// the error number (the entry stays, with what could be read).
-int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count, bool upright = true);
+// the error number (the entry stays, with what could be read). The picture itself is not opened:
+// its size, depth and format come later (FetchEntryInfo, or with its thumbnail).
+int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count);
+
+// Reads the size, depth and format of an entry's picture when they were not read yet (a
+// member's come with its extraction); true when the entry has them. A file that cannot be read
+// keeps the facts it had.
+bool FetchEntryInfo(CatalogEntry& e, const QString& folder, bool upright = true);
+// The same for every entry of the display order (for the windows that show them all).
+void FetchCatalogInfo(CatalogListState& cat, const QString& folder, bool upright = true);
 
 // Appends the entries of list row `row` (file entry index k) when it holds a picture, as the
 // list builder does; returns how many were added. An entry that could not be read completely is

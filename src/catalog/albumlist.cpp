@@ -48,6 +48,7 @@ QString BuildAlbumCatalogList(AppContext& app, const AlbumPictureList& pictures)
             e.bits = info.bits;
             e.formatCode = info.format;
         }
+        e.informationFetched = 1; // what could be read is all there is
         cat.DisplayOrder << int(cat.CatalogList.size());
         cat.CatalogList << e;
     }

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "fileops/thumbnails.h"
 
 #include <algorithm>
 #include <sys/stat.h>

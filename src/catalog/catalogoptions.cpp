@@ -5,6 +5,7 @@
 #include "core/busycursor.h"
 #include "core/inistore.h"
 #include "core/startup.h"
+#include "fileops/thumbnails.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ bool ClearCacheCommand(AppContext& app, int mode, const QStringList& selectedPic
     if (app.ops.CancelMark)
         return false;
     BusyCursor busy;
-    return ClearCache(app, app.settings.env.CacheDir, mode == 1 ? 1 : 0, selectedPictures);
+    return ClearCache(app, mode == 1 ? 1 : 0, selectedPictures);
 }
 
 } // namespace nubo

@@ -298,6 +298,8 @@ void CatalogSession::SetPanel2Texts(int entry)
         panel2[2].clear();
         return;
     }
+    if (fetchInfo)
+        fetchInfo(cat.CatalogList[entry]);
     const CatalogEntry& e = cat.CatalogList[entry];
     panel2[0] = QString::number(e.width) + QStringLiteral("×") + QString::number(e.height) + QStringLiteral("ﾋﾟｸｾﾙ ")
         + QString::number(e.bits) + QStringLiteral("ﾋﾞｯﾄ");

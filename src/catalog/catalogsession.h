@@ -66,6 +66,8 @@ public:
 
     // Selects or releases a main-list row (the main window's side of SyncMainListSelection).
     std::function<void(int row, bool selected)> mainListSync;
+    // Reads an entry's size, depth and format when the hand-over left them for later.
+    std::function<void(CatalogEntry& e)> fetchInfo;
 
     // Counters, mode, current picture and status texts back to their start.
     void InitVariable();

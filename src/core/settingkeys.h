@@ -111,6 +111,9 @@ inline constexpr SettingKey PageTimer { "SelectOption", "PageTimer", T::Int, 1 }
 inline constexpr SettingKey SaveBits { "SelectOption", "SaveBits", T::Int, 2 };
 // Photos shown as their EXIF orientation says (on unless turned off).
 inline constexpr SettingKey ExifRotate { "SelectOption", "ExifRotate", T::Check, 1 };
+// The following pages' cache files made in the background once a page is shown (on unless
+// turned off).
+inline constexpr SettingKey CacheAhead { "SelectOption", "CacheAhead", T::Check, 1 };
 
 // [SlideOption]
 inline constexpr SettingKey Slidechk { "SlideOption", "Slidechk", T::Check, 0 };

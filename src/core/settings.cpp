@@ -48,6 +48,7 @@ const QList<SelectOptionField>& SelectOptionFields()
         { &keys::PageTimer, &S::PageTimer },
         { &keys::SaveBits, &S::SaveBits },
         { &keys::ExifRotate, nullptr, &S::ExifRotate },
+        { &keys::CacheAhead, nullptr, &S::CacheAhead },
     };
     return fields;
 }

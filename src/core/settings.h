@@ -67,6 +67,7 @@ struct SelectOptions {
     int PageTimer = 1;
     int SaveBits = 2;
     bool ExifRotate = true;
+    bool CacheAhead = true;
 };
 
 struct PrintDlgSettings {

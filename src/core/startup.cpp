@@ -102,70 +102,7 @@ static void ensureFolder(const QString& programDir, QString& setting, const char
         MakeFolderOneLevel(setting);
 }
 
-namespace {
-const char kCacheTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
 
-bool folderIsEmpty(const QByteArray& folder)
-{
-    DIR* d = ::opendir(folder.constData());
-    if (!d)
-        return false;
-    bool empty = true;
-    while (const dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-            empty = false;
-            break;
-        }
-    }
-    ::closedir(d);
-    return empty;
-}
-} // namespace
-
-bool IsCacheRoot(const QString& folder)
-{
-    bool ok = true;
-    const QByteArray tag = NativeName(JoinPath(WithoutTrailingSlash(folder), QLatin1String(kCacheTagName)), &ok);
-    if (!ok || folder.isEmpty())
-        return false;
-    const int fd = ::open(tag.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char head[sizeof kCacheTagSignature - 1];
-    struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const ssize_t n = regular ? ::read(fd, head, sizeof head) : -1;
-    ::close(fd);
-    return n == ssize_t(sizeof head) && std::memcmp(head, kCacheTagSignature, sizeof head) == 0;
-}
-
-bool MarkCacheRoot(const QString& folder)
-{
-    const QByteArray text = QByteArray(kCacheTagSignature)
-        + "\n# This file is a cache directory tag created by nubo.\n"
-          "# For information about cache directory tags, see https://bford.info/cachedir/\n";
-    return WriteFileAtomically(JoinPath(WithoutTrailingSlash(folder), QLatin1String(kCacheTagName)), text);
-}
-
-void EnsureCacheFolder(const QString& programDir, PicEnvSettings& env)
-{
-    const QString def = JoinPath(programDir, QStringLiteral("cache"));
-    if (env.CacheDir.trimmed().isEmpty())
-        env.CacheDir = def;
-    const QString dir = WithoutTrailingSlash(env.CacheDir);
-    if (IsCacheRoot(dir))
-        return;
-    if (FolderError(dir) != 0) {
-        // A folder nubo makes is its own: marked at once.
-        if (MakeFolderOneLevel(dir))
-            (void)MarkCacheRoot(dir);
-        return;
-    }
-    // An existing folder becomes the cache only when nothing of the user's can be in it: when it
-    // is empty, or the folder beside the program that earlier versions made without a mark.
-    if (dir == WithoutTrailingSlash(def) || folderIsEmpty(NativeName(dir)))
-        (void)MarkCacheRoot(dir);
-}
 
 void EnsureWorkFolder(const QString& programDir, PicEnvSettings& env)
 {
@@ -249,66 +186,6 @@ bool RemoveTreeContents(const QString& folder)
     return removeBelow(p, st.st_dev, MountTable::Current());
 }
 
-bool ClearCache(AppContext& app, int mode)
-{
-    Q_UNUSED(mode);
-    BusyCursor busy;
-    return ClearCacheFolder(app, app.settings.env.CacheDir);
-}
-
-bool ClearCacheFolder(AppContext& app, const QString& folder)
-{
-    // Only a folder nubo made and marked as its cache is ever emptied: a setting cut short or
-    // pointing elsewhere must not empty a user's folder.
-    if (folder.isEmpty() || IsProtectedFolder(folder, app.core.ProgramDir))
-        return false;
-    // The folder beside the program is nubo's own even when an earlier version left it unmarked.
-    if (!IsCacheRoot(folder)
-        && !(WithoutTrailingSlash(folder) == JoinPath(app.core.ProgramDir, QStringLiteral("cache"))
-            && MarkCacheRoot(folder)))
-        return false;
-    // Emptying in place keeps the folder, so the result is the same as deleting and making it again.
-    const bool ok = RemoveTreeContents(folder);
-    return MarkCacheRoot(folder) && ok;
-}
-
-void CacheSizeCheck(AppContext& app, int mode)
-{
-    const PicEnvSettings& env = app.settings.env;
-    if (mode == 0 && (env.CacheSize <= 0 || !env.cacheChk))
-        return;
-    const QString crlf = QStringLiteral("\r\n");
-    const QString slow = QStringLiteral("大きさによっては少々時間がかかります。");
-    Answer a;
-    if (mode == 2) {
-        a = app.prompter.Ask(QStringLiteral("クリアする前に、現在のｷｬｼｭﾌｧｲﾙの大きさをチェックしますか？") + crlf + slow,
-                             Buttons::YesNoCancel, Icon::Exclamation, QString());
-        if (a == Answer::Cancel) {
-            app.ops.CancelMark = true;
-            return;
-        }
-    } else {
-        QString text = QStringLiteral("現在のｷｬｼｭﾌｧｲﾙの大きさをチェックしますか？") + crlf + slow;
-        if (mode == 0)
-            text += crlf + QStringLiteral("（このメッセージは環境設定で出ださないようにできます。）");
-        a = app.prompter.Ask(text, Buttons::YesNo, Icon::Exclamation, QString());
-    }
-    if (a != Answer::Yes)
-        return;
-    std::int64_t size = 0;
-    {
-        BusyCursor busy;
-        size = FolderSize(env.CacheDir) / 1000;
-    }
-    if (env.CacheSize < size) {
-        const Answer clear = app.prompter.Ask(QStringLiteral("ｷｬｼｭﾌｧｲﾙがいっぱいです。クリアーしますか？") + crlf
-                                                  + QStringLiteral("現在のｷｬｼｭﾌｧｲﾙの大きさ=") + QString::number(size)
-                                                  + QStringLiteral("KB"),
-                                              Buttons::OkCancel, Icon::Exclamation, QString());
-        if (clear == Answer::Ok)
-            ClearCache(app, 0);
-    }
-}
 
 void TraceMessage(AppContext& app, const QString& text)
 {

@@ -22,16 +22,8 @@ CoreState MakeCoreState(const QString& programDir, const QString& commandLine);
 
 // The folder to open at start, without a trailing "/".
 QString ChooseStartFolder(const QString& windowsDir, const PicEnvSettings& env, const QString& endDir);
-// Makes sure the cache (or work) folder named in the settings exists; an empty setting takes
-// the folder beside the program. A cache folder nubo makes is marked as a cache root; an
-// existing folder only when it is empty or the one beside the program.
-void EnsureCacheFolder(const QString& programDir, PicEnvSettings& env);
-// The mark of a cache root (the cache directory tagging convention).
-constexpr const char* kCacheTagName = "CACHEDIR.TAG";
-// True when the folder carries nubo's cache mark; cache files are written, read and deleted
-// only below such a folder.
-bool IsCacheRoot(const QString& folder);
-[[nodiscard]] bool MarkCacheRoot(const QString& folder);
+// Makes sure the work folder named in the settings exists; an empty setting takes the folder
+// beside the program.
 void EnsureWorkFolder(const QString& programDir, PicEnvSettings& env);
 
 // The six-line message shown when the imaging back ends cannot decode.
@@ -42,13 +34,6 @@ QString MissingImagingMessage();
 bool IsProtectedFolder(const QString& path, const QString& programDir = QString());
 // Deletes everything below folder for good, without following links; false on any failure.
 bool RemoveTreeContents(const QString& folder);
-// Mode 0: the cache folder and everything in it is deleted and the empty folder made again.
-bool ClearCache(AppContext& app, int mode = 0);
-// Empties a marked cache root for good and leaves it in place (marked); protected and unmarked
-// folders are refused.
-bool ClearCacheFolder(AppContext& app, const QString& folder);
-// 0 at start-up, 1 from the environment dialog, 2 before clearing from the catalog options.
-void CacheSizeCheck(AppContext& app, int mode);
 
 // Start-up trace texts appear only for the command line "C".
 void TraceMessage(AppContext& app, const QString& text);

@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "core/routines.h"
 #include "core/startup.h"
+#include "fileops/thumbnails.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -132,80 +133,6 @@ QStringList FileRows::SelectedNames() const
     return out;
 }
 
-QString CacheFolderFor(const QString& cacheDir, const QString& picturePath)
-{
-    if (!picturePath.startsWith(QLatin1Char('/')))
-        return QString(); // only absolute paths mirror into the cache
-    const QString folder = DirectoryPart(picturePath);
-    QString out = WithoutTrailingSlash(cacheDir) + folder;
-    if (!out.endsWith(QLatin1Char('/')))
-        out += QLatin1Char('/');
-    return out;
-}
-
-QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const QString& memberSuffix)
-{
-    const QString folder = CacheFolderFor(cacheDir, picturePath);
-    if (folder.isEmpty())
-        return QString();
-    const QString name = FileNamePart(picturePath);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (!memberSuffix.isEmpty())
-        return folder + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + memberSuffix;
-    if (dot < 0)
-        return folder + name;
-    return folder + name.left(dot + 1) + ExtensionPart(name);
-}
-
-void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
-{
-    const QString cacheDir = app.settings.env.CacheDir;
-    if (cacheDir.isEmpty() || ExtensionPart(picturePath) == QLatin1String("lzh"))
-        return;
-    const QString file = CacheFilePath(cacheDir, picturePath);
-    struct stat st;
-    if (file.isEmpty() || ::lstat(NativeName(file).constData(), &st) != 0)
-        return; // the usual case, answered by one look-up
-    if (!IsCacheFileOf(cacheDir, file, picturePath))
-        return;
-    (void)RemoveFileForGood(file); // the cache is ours: no trash
-}
-
-namespace {
-bool cacheTargetOk(const QString& cacheDir, const QString& cacheFile, const QString& picturePath, bool mayBeMissing)
-{
-    if (cacheFile.isEmpty() || !IsCacheRoot(cacheDir))
-        return false;
-    const QByteArray root = ResolvedFolder(NativeName(WithoutTrailingSlash(cacheDir)));
-    bool ok = true;
-    const QByteArray file = NativeName(cacheFile, &ok), picture = NativeName(picturePath);
-    if (root.isEmpty() || file.isEmpty() || !ok)
-        return false;
-    // Below the marked root once links are resolved, a plain file, and never the picture itself.
-    const QByteArray folder = ResolvedFolder(NativeName(DirectoryPart(cacheFile)));
-    if (!(folder == root || folder.startsWith(root + '/')))
-        return false;
-    struct stat st, pic;
-    if (::lstat(file.constData(), &st) != 0)
-        return mayBeMissing && errno == ENOENT;
-    if (!S_ISREG(st.st_mode))
-        return false;
-    if (!picture.isEmpty() && ::stat(picture.constData(), &pic) == 0 && pic.st_dev == st.st_dev
-        && pic.st_ino == st.st_ino)
-        return false;
-    return true;
-}
-} // namespace
-
-bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
-{
-    return cacheTargetOk(cacheDir, cacheFile, picturePath, false);
-}
-
-bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
-{
-    return cacheTargetOk(cacheDir, cacheFile, picturePath, true);
-}
 
 int MakeFolderPath(const QString& path)
 {
@@ -376,15 +303,6 @@ bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& 
     return moved;
 }
 
-bool ClearCache(AppContext& app, const QString& folder, int mode, const QStringList& picturePaths)
-{
-    if (mode == 1) {
-        for (const QString& p : picturePaths)
-            DeleteCacheFileOf(app, p);
-        return true;
-    }
-    return ClearCacheFolder(app, folder);
-}
 
 QStringList ReadDestinationHistory(const IniStore& ini)
 {

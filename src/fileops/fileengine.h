@@ -32,19 +32,6 @@ public:
     virtual bool StopRequested() { return false; }
 };
 
-// The cache folder of a picture: CacheDir mirrors the picture's whole absolute folder.
-QString CacheFolderFor(const QString& cacheDir, const QString& picturePath);
-// The cache file of a plain picture (its extension lower-cased); archive members carry the
-// type suffix of the member (for example "x.09$"). Nothing is created.
-QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const QString& memberSuffix = QString());
-// Deletes a picture's cache file for good when there is one (never outside the cache folder).
-void DeleteCacheFileOf(AppContext& app, const QString& picturePath);
-// True when cacheFile may be touched as the cache file of picturePath: a plain file below the
-// marked cache root cacheDir, and not the picture itself.
-bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath);
-// True when cacheFile may be written as the cache file of picturePath: its folder lies below the
-// marked cache root cacheDir, and it is either missing or a plain file that is not the picture.
-bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const QString& picturePath);
 
 // Creates every missing folder of an absolute path; returns 0 when it exists afterwards,
 // else the error number of the last folder test.
@@ -66,9 +53,6 @@ bool CopySelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& 
 bool MoveSelectedFiles(AppContext& app, const FileRows& rows, const FileWriter& writer = FileWriter::System(),
     OperationProgress* progress = nullptr);
 
-// Mode 0 empties a cache folder for good and leaves it in place (protected folders are
-// refused); mode 1 deletes the cache files of the given pictures. False on any failure.
-bool ClearCache(AppContext& app, const QString& folder, int mode, const QStringList& picturePaths = QStringList());
 
 // The destination history of the copy and move dialogs: at most 21 folders, newest first.
 constexpr int kDestinationHistoryMax = 21;

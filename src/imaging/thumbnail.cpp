@@ -22,7 +22,7 @@ QSize FitInto(QSize picture, QSize box)
     return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-int MakeThumbnail(const QString& path, QSize box, QImage* out)
+int ReduceIntoBox(const QString& path, QSize box, QImage* out)
 {
     if (box.isEmpty())
         return imgerr::kBadSize;

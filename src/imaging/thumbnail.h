@@ -10,7 +10,7 @@ namespace nubo {
 // file, and PNG rows are reduced while they are decoded, so even very large pictures cost little
 // time and memory. 0 or an imaging error code; after 20007 (a damaged file) *out holds the
 // thumbnail of what decoded.
-[[nodiscard]] int MakeThumbnail(const QString& path, QSize box, QImage* out);
+[[nodiscard]] int ReduceIntoBox(const QString& path, QSize box, QImage* out);
 
 // The size of a picture fitted into a box, keeping proportions, at least 1 x 1.
 QSize FitInto(QSize picture, QSize box);

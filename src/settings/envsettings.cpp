@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "fileops/fileengine.h"
 #include "fileops/folderwalker.h"
+#include "fileops/thumbnails.h"
 
 #include <cerrno>
 #include <limits>

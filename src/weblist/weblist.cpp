@@ -1,6 +1,6 @@
 #include "weblist/weblist.h"
 
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "core/errors.h"
 #include "core/filenames.h"
 #include "core/mounts.h"

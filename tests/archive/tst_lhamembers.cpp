@@ -5,7 +5,7 @@
 #include "archive/workextract.h"
 #include "catalog/catalogcommands.h"
 #include "catalog/catalogsession.h"
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/startup.h"

@@ -86,8 +86,13 @@ private Q_SLOTS:
         QCOMPARE(shownNames(*app), shown);
         QCOMPARE(owner->Catalog().EntryCount, shown.size());
         QCOMPARE(r.panel4, QString("4(%1)").arg(owner->Catalog().CatalogList.size()));
-        const CatalogEntry& b = owner->Catalog().CatalogList[allFiles ? 1 : 0];
+        CatalogEntry& b = owner->Catalog().CatalogList[allFiles ? 1 : 0];
         QCOMPARE(b.name, QString("b.jpg"));
+        // The picture is not opened at the hand-over: its header is read when it is wanted.
+        QCOMPARE(b.informationFetched, 0);
+        QCOMPARE(b.width, 0);
+        QVERIFY(FetchEntryInfo(b, dir));
+        QCOMPARE(b.informationFetched, 1);
         QCOMPARE(b.width, 40);
         QCOMPARE(b.height, 30);
         QCOMPARE(b.formatCode, 10);
@@ -238,6 +243,23 @@ private Q_SLOTS:
         QVERIFY(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
 
+    // A file that cannot be read keeps the facts it had and is asked again later; a member's
+    // facts come from its extraction only.
+    void fetchInfoKeepsWhatCannotBeRead()
+    {
+        CatalogEntry gone;
+        gone.name = "gone.jpg";
+        gone.width = 7;
+        QVERIFY(!FetchEntryInfo(gone, dir));
+        QCOMPARE(gone.width, 7);
+        QCOMPARE(gone.informationFetched, 0);
+        CatalogEntry member;
+        member.name = "b.jpg";
+        member.archiveName = "e.lzh";
+        QVERIFY(!FetchEntryInfo(member, dir));
+        QCOMPARE(member.width, 0);
+    }
+
     void vanishedFileReported()
     {
         ScriptedPrompter p;
@@ -267,9 +289,10 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         int count = 0;
         QCOMPARE(ImageStoreProc(owner->Catalog(), l, row, l.RowOrder[row], count), 0);
-        const CatalogEntry& e = owner->Catalog().CatalogList.last();
+        CatalogEntry& e = owner->Catalog().CatalogList.last();
         QCOMPARE(e.name, name);
         QVERIFY(e.size > 0);
+        QVERIFY(FetchEntryInfo(e, l.ListFolder));
         QCOMPARE(e.width, 40);
     }
 };

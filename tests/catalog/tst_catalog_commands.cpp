@@ -5,6 +5,7 @@
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/startup.h"
+#include "fileops/thumbnails.h"
 #include "testsupport.h"
 
 #include <QFileInfo>

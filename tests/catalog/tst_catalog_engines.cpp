@@ -1,8 +1,8 @@
 #include "core/liststate.h"
 #include "catalog/cataloggrid.h"
 #include "catalog/catalogsession.h"
-#include "catalog/thumbcache.h"
-#include "catalog/thumbqueue.h"
+#include "fileops/thumbnails.h"
+#include "catalog/pagejobs.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "imaging/stamp.h"
@@ -389,6 +389,136 @@ private Q_SLOTS:
         q.Seal();
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.last().first().toULongLong(), empty);
+    }
+
+    // The rest of the folder goes into the cache: missing and outdated files are made, a
+    // current one is not read again; a new page drops what is left of it.
+    void aheadMakesMissingCacheFilesOnly()
+    {
+        const QString dir = home + "/ahead";
+        QList<ThumbnailRequest> requests;
+        for (int i = 0; i < 5; ++i) {
+            makeJpeg(dir + QString("/%1.jpg").arg(i), QSize(320, 240));
+            setMtime(dir + QString("/%1.jpg").arg(i), 1000000000);
+            ThumbnailRequest r;
+            r.folder = dir;
+            r.name = QString("%1.jpg").arg(i);
+            requests << r;
+        }
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache-ahead";
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir));
+        const QString current = CatalogCacheFile(o, requests[0]), stale = CatalogCacheFile(o, requests[1]);
+        test::WriteFile(current, "kept as it is");
+        test::WriteFile(stale, "older than its picture");
+        setMtime(stale, 900000000);
+        ThumbnailQueue q(nullptr, 2);
+        QSignalSpy done(&q, &ThumbnailQueue::AheadFinished);
+        QSignalSpy ready(&q, &ThumbnailQueue::Ready);
+        q.StartAhead(o, requests);
+        QVERIFY(q.AheadBusy());
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.size(), 1);
+        QVERIFY(!q.AheadBusy());
+        QVERIFY(ready.isEmpty()); // nothing for the cells
+        QFile kept(current);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept as it is"));
+        for (int i = 1; i < 5; ++i) {
+            QImage img;
+            QVERIFY2(img.load(CatalogCacheFile(o, requests[i]), "JPEG"), qPrintable(requests[i].name));
+            QCOMPARE(img.size(), QSize(91, 68));
+        }
+
+        // Dropped by the next page: no end is reported for it.
+        for (ThumbnailRequest& r : requests)
+            r.name.replace(".jpg", "b.jpg");
+        for (int i = 0; i < 5; ++i)
+            makeJpeg(dir + QString("/%1b.jpg").arg(i), QSize(320, 240));
+        q.StartAhead(o, requests);
+        q.Begin(o);
+        QVERIFY(!q.AheadBusy());
+        q.Seal();
+        q.WaitForIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(done.size(), 1);
+    }
+
+    // The following pages first, then the earlier ones; archive members wait for their page.
+    void aheadOrder_data()
+    {
+        QTest::addColumn<int>("pageFirst");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<QStringList>("names");
+        // Display order p6 p5 p4 p3 m2 p1 p0 (m2 a member).
+        QTest::newRow("middle page") << 3 << 2 << QStringList { "p1", "p0", "p6", "p5" };
+        QTest::newRow("first page") << 1 << 3 << QStringList { "p3", "p1", "p0" };
+        QTest::newRow("last page") << 7 << 2 << QStringList { "p6", "p5", "p4", "p3", "p1" };
+        QTest::newRow("no cells") << 1 << 0 << QStringList {};
+    }
+    void aheadOrder()
+    {
+        QFETCH(int, pageFirst);
+        QFETCH(int, cells);
+        QFETCH(QStringList, names);
+        ScriptedPrompter p;
+        AppContext app(p, MakeCoreState(home, QString()));
+        CatalogListState& cat = app.browser.catalog;
+        for (int i = 0; i < 7; ++i) {
+            CatalogEntry e;
+            e.name = QString(i == 2 ? "m%1" : "p%1").arg(i);
+            if (i == 2)
+                e.archiveName = "a.lzh";
+            cat.CatalogList << e;
+            cat.DisplayOrder.prepend(i);
+        }
+        cat.EntryCount = 7;
+        QStringList got;
+        for (const ThumbnailRequest& r : AheadRequests(app, home, pageFirst, cells)) {
+            got << r.name;
+            QCOMPARE(r.skipCache, 0);
+        }
+        QCOMPARE(got, names);
+    }
+
+    // A picture's header comes with its thumbnail, fresh or from the cache, upright.
+    void infoComesWithThumbnail_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("upright");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("plain") << 1 << true << QSize(640, 480);
+        QTest::newRow("turned photo") << 6 << true << QSize(480, 640);
+        QTest::newRow("turned photo, as stored") << 6 << false << QSize(640, 480);
+    }
+    void infoComesWithThumbnail()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, upright);
+        QFETCH(QSize, size);
+        const QString dir = home + "/info" + QString::number(orientation) + (upright ? "u" : "s");
+        QImage img(640, 480, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        test::WriteFile(dir + "/p.jpg", test::JpegWithOrientation(img, orientation));
+        ThumbnailOptions o;
+        o.cacheDir = dir + "/cache";
+        o.upright = upright;
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir));
+        ThumbnailRequest r;
+        r.folder = dir;
+        r.name = "p.jpg";
+        r.wantInfo = true;
+        for (bool cached : { false, true }) {
+            const ThumbnailResult t = MakeThumbnail(o, r);
+            QCOMPARE(t.fromCache, cached);
+            QCOMPARE(QSize(t.info.width, t.info.height), size);
+            QCOMPARE(t.info.bits, 24);
+            QVERIFY(t.info.format != 0);
+        }
+        r.wantInfo = false;
+        QCOMPARE(MakeThumbnail(o, r).info.format, 0);
     }
 
     void highlightToggles()

@@ -102,6 +102,16 @@ private Q_SLOTS:
         again.cmdOK->click();
         QCOMPARE(int(app->ini.ReadIniInt("SelectOption", "ExifRotate", 1)), 0);
         QVERIFY(!app->settings.select.ExifRotate);
+        // The following pages made ahead: on unless turned off here, on the cache page.
+        Optiondlg third(*app, {});
+        QCOMPARE(third.Check1[15]->text(), QString("次のﾍﾟｰｼﾞのｷｬｯｼｭﾌｧｲﾙを先に作成する"));
+        QVERIFY(third.Check1[15]->isChecked());
+        QVERIFY(third.Check1[4]->parentWidget() == third.Check1[15]->parentWidget());
+        third.Check1[15]->setChecked(false);
+        third.cmdOK->click();
+        QCOMPARE(int(app->ini.ReadIniInt("SelectOption", "CacheAhead", 1)), 0);
+        QVERIFY(!app->settings.select.CacheAhead);
+        QVERIFY(!ReadSelectOptions(app->ini).CacheAhead);
     }
 
     void infoListWindow()

@@ -2,7 +2,7 @@
 #include "browser/filelist.h"
 #include "catalog/cataloggrid.h"
 #include "catalog/listprint.h"
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "catalog/ui/picview.h"
 #include "catalog/ui/printoptiondlg.h"
 #include "core/appcontext.h"

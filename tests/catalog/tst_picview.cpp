@@ -1,7 +1,7 @@
 #include "browser/catalogbuild.h"
 #include "browser/filelist.h"
 #include "catalog/cataloggrid.h"
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "catalog/ui/picview.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/catalogoptionsdlg.h"
@@ -133,6 +133,50 @@ private Q_SLOTS:
         QTRY_COMPARE(v.CellsPerPage(), 0);
         QCOMPARE(v.LastPage(), 2);
         QVERIFY(!v.findChild<QWidget*>("Panel3D1_1")->isVisible());
+        v.close();
+    }
+
+    // Once a page is shown, the rest of the list goes into the cache (the following pages
+    // first); with the option off nothing beyond the page is made. The pictures' headers come
+    // with their thumbnails; the others' are read when wanted.
+    void followingPagesMadeAhead_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void followingPagesMadeAhead()
+    {
+        QFETCH(bool, ahead);
+        ScriptedPrompter p;
+        auto app = makeApp(p, 13);
+        QVERIFY(QDir(home + "/cache" + dir).removeRecursively()); // nothing of an earlier row
+        app->settings.select.CacheAhead = ahead;
+        PicView v(*app);
+        QSignalSpy cached(&v, &PicView::FolderCached);
+        v.show();
+        sizeFor(v, 3, 2);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        const QList<CatalogEntry>& list = app->browser.catalog.CatalogList;
+        QCOMPARE(list[0].informationFetched, 1);
+        QCOMPARE(list[0].width, 64);
+        QCOMPARE(list[12].informationFetched, 0);
+        auto cacheOf = [&](int i) { return QString("%1/cache%2/p%3.jpg").arg(home, dir).arg(i, 3, 10, QChar('0')); };
+        if (ahead) {
+            QVERIFY(cached.wait(10000));
+            for (int i = 0; i < 13; ++i)
+                QVERIFY2(QFileInfo::exists(cacheOf(i)), qPrintable(cacheOf(i)));
+        } else {
+            QVERIFY(cached.isEmpty());
+            QVERIFY(QFileInfo::exists(cacheOf(5)));
+            QVERIFY(!QFileInfo::exists(cacheOf(6)));
+        }
+        // Page 3, from the cache or not, brings its pictures' headers with the thumbnails.
+        v.PanelpicDisp(3);
+        waitFilled(v);
+        QCOMPARE(list[12].informationFetched, 1);
+        QCOMPARE(list[12].width, 76);
         v.close();
     }
 

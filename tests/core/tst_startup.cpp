@@ -5,6 +5,7 @@
 #include "core/inistore.h"
 #include "core/paths.h"
 #include "core/startup.h"
+#include "fileops/thumbnails.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "archive/lharchive.h"
 #include "browser/filelist.h"
 #include "catalog/catalogcommands.h"
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "catalog/wallpaper.h"
 #include "browser/mainrules.h"
 #include "core/appcontext.h"

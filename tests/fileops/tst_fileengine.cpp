@@ -2,6 +2,7 @@
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/startup.h"
+#include "fileops/thumbnails.h"
 #include "diskfull.h"
 #include "testsupport.h"
 
@@ -418,11 +419,14 @@ private Q_SLOTS:
         ScriptedPrompter p;
         auto app = makeApp(p);
         test::WriteFile(home + "/cache/x/y.jpg", "t");
-        QVERIFY(ClearCache(*app, home + "/cache", 0));
+        app->settings.env.CacheDir = home + "/cache";
+        QVERIFY(ClearCache(*app, 0));
         QVERIFY(QFileInfo(home + "/cache").isDir());
         QCOMPARE(entries(home + "/cache"), QStringList({ "CACHEDIR.TAG" }));
-        QVERIFY(!ClearCache(*app, QDir::homePath(), 0));
-        QVERIFY(!ClearCache(*app, home, 0));
+        app->settings.env.CacheDir = QDir::homePath();
+        QVERIFY(!ClearCache(*app, 0));
+        app->settings.env.CacheDir = home;
+        QVERIFY(!ClearCache(*app, 0));
         QVERIFY(QFileInfo::exists(home + "/w/src"));
     }
 };

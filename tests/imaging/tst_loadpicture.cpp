@@ -10,7 +10,7 @@
 #include "imaging/surface.h"
 #include "imaging/thumbnail.h"
 #include "imageview/viewloader.h"
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -445,7 +445,7 @@ private Q_SLOTS:
     {
         const QString path = test::WriteFile(dir + QStringLiteral("/big.jpg"), JpegBytes(QSize(1600, 1200)));
         QImage t;
-        QCOMPARE(MakeThumbnail(path, QSize(92, 68), &t), 0);
+        QCOMPARE(ReduceIntoBox(path, QSize(92, 68), &t), 0);
         QCOMPARE(t.size(), QSize(90, 68));
     }
 

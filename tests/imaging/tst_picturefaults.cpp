@@ -438,7 +438,7 @@ private Q_SLOTS:
         const QString path = test::WriteFile(dir + QLatin1Char('/') + name, data);
         QImage img;
         QCOMPARE(Decode(path, &img), error);
-        QCOMPARE(MakeThumbnail(path, QSize(92, 68), &img), error);
+        QCOMPARE(ReduceIntoBox(path, QSize(92, 68), &img), error);
     }
 
     // PNG thumbnails are reduced while the rows are decoded, to the same picture as a full
@@ -448,7 +448,7 @@ private Q_SLOTS:
         const QImage src = Smooth(920, 680);
         const QString path = test::WriteFile(dir + QStringLiteral("/g.png"), Encoded(src, "png"));
         QImage t;
-        QCOMPARE(MakeThumbnail(path, QSize(92, 68), &t), 0);
+        QCOMPARE(ReduceIntoBox(path, QSize(92, 68), &t), 0);
         QCOMPARE(t.size(), QSize(92, 68));
         const QImage ref = src.scaled(92, 68, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         int worst = 0;

@@ -4,6 +4,7 @@
 #include "core/inistore.h"
 #include "core/settingkeys.h"
 #include "core/startup.h"
+#include "fileops/thumbnails.h"
 #include "settings/envsettings.h"
 #include "settings/ui/envdlg.h"
 #include "testsupport.h"

@@ -27,6 +27,7 @@
 #include "imaging/fileinfo.h"
 #include "imaging/loadpicture.h"
 #include "imaging/formatnames.h"
+#include "fileops/thumbnails.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -64,6 +64,9 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     Check1[14] = new QCheckBox(QStringLiteral("写真をEXIFの向きで表示する"), view);
     Check1[14]->setObjectName(idx("Check1", 14));
     Check1[14]->setToolTip(QStringLiteral("縦に撮った写真を、写真に記録された向きに回して表示します"));
+    Check1[15] = new QCheckBox(QStringLiteral("次のﾍﾟｰｼﾞのｷｬｯｼｭﾌｧｲﾙを先に作成する"), cache);
+    Check1[15]->setObjectName(idx("Check1", 15));
+    Check1[15]->setToolTip(QStringLiteral("表示したﾍﾟｰｼﾞの後で、残りの画像のｷｬｯｼｭﾌｧｲﾙを裏で作成します"));
 
     // The display page.
     g4_ = new QButtonGroup(this);
@@ -95,12 +98,13 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     auto* cl = new QGridLayout(cache);
     for (int i = 4; i < 8; ++i)
         cl->addWidget(Check1[i], i - 4, 0, 1, 2);
+    cl->addWidget(Check1[15], 4, 0, 1, 2);
     auto* when = new QGroupBox(QStringLiteral("ｷｬｯｼｭのｸﾘｱ"), cache);
     auto* wl = new QHBoxLayout(when);
     const char* times[] = { "ﾌﾟﾛｸﾞﾗﾑ終了時", "ﾃﾞｨﾚｸﾄﾘﾁｪﾝｼﾞ毎", "なし" };
     for (int i = 0; i < 3; ++i)
         wl->addWidget(Option2[i] = radio(when, "Option2", i, times[i], g2_));
-    cl->addWidget(when, 4, 0, 1, 2);
+    cl->addWidget(when, 5, 0, 1, 2);
     auto* now = new QGroupBox(QStringLiteral("今すぐｸﾘｱ"), cache);
     auto* nl = new QHBoxLayout(now);
     nl->addWidget(Option3[0] = radio(now, "Option3", 0, "全ﾌｧｲﾙ", g3_));
@@ -110,7 +114,7 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     Command1->setAutoDefault(false);
     Command1->setToolTip(QStringLiteral("ｷｬｯｼｭﾌｧｲﾙを今すぐ削除します"));
     nl->addWidget(Command1);
-    cl->addWidget(now, 5, 0, 1, 2);
+    cl->addWidget(now, 6, 0, 1, 2);
     Option3[0]->setChecked(true);
 
     // The thumbnail and selection page.
@@ -167,8 +171,8 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     Option4[qBound(0, o.Dbclick, 1)]->setChecked(true);
     Option5[qBound(0, o.SaveBits, 2)]->setChecked(true);
     const bool checks[] = { o.Cache, o.FDelete, o.CacheNoFind, o.SaveStamp, o.SerialDisp, o.LHADisp, o.ErrMsg, o.DirClick,
-        o.BMPExistNOCHK, o.NOCHKView, o.ExifRotate };
-    for (int i = 0; i < 11; ++i)
+        o.BMPExistNOCHK, o.NOCHKView, o.ExifRotate, o.CacheAhead };
+    for (int i = 0; i < 12; ++i)
         Check1[4 + i]->setChecked(checks[i]);
     Text2->setText(QString::number(o.PageTimer));
     connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
@@ -208,8 +212,8 @@ SelectOptions Optiondlg::Edited() const
     o.Dbclick = qMax(0, g4_->checkedId());
     o.SaveBits = qMax(0, g5_->checkedId());
     bool* checks[] = { &o.Cache, &o.FDelete, &o.CacheNoFind, &o.SaveStamp, &o.SerialDisp, &o.LHADisp, &o.ErrMsg, &o.DirClick,
-        &o.BMPExistNOCHK, &o.NOCHKView, &o.ExifRotate };
-    for (int i = 0; i < 11; ++i)
+        &o.BMPExistNOCHK, &o.NOCHKView, &o.ExifRotate, &o.CacheAhead };
+    for (int i = 0; i < 12; ++i)
         *checks[i] = Check1[4 + i]->isChecked();
     o.PageTimer = PageTimerFromText(Text2->text());
     o.StampFactor = HScroll1->value();

@@ -202,6 +202,11 @@ PicView::PicView(AppContext& app, QWidget* parent)
 
     connect(&queue_, &ThumbnailQueue::Ready, this, &PicView::thumbnailReady);
     connect(&queue_, &ThumbnailQueue::Finished, this, &PicView::fillFinished);
+    connect(&queue_, &ThumbnailQueue::AheadFinished, this, [this] {
+        Milestone("folder-cached");
+        emit FolderCached();
+    });
+    session_.fetchInfo = [this](CatalogEntry& e) { (void)FetchEntryInfo(e, folder(), app_.settings.select.ExifRotate); };
     connect(&checking_, &CheckingFill::CellFound, this, &PicView::cellFound);
     connect(&checking_, &CheckingFill::Finished, this, &PicView::checkingFinished);
     session_.mainListSync = [this](int row, bool value) {
@@ -258,7 +263,12 @@ void PicView::buildMenus()
         actions_.insert(name, a);
         if (f) {
             handlers_.insert(name, f);
-            connect(a, &QAction::triggered, this, std::move(f));
+            // Any command comes before the work ahead, which goes on afterwards.
+            connect(a, &QAction::triggered, this, [this, f = std::move(f)] {
+                queue_.StopAhead(true);
+                f();
+                startAhead();
+            });
         } else
             a->setEnabled(false); // its window arrives with another part of the program
         return a;
@@ -355,6 +365,10 @@ void PicView::buildMenus()
         OpenWallpaperDialog(app_, session_.CurrentEntry > 0 ? currentPicturePath() : QString(), this);
     });
     add(tools, "mnuTt_1", QStringLiteral("情報リスト(&L)"), [this] {
+        {
+            BusyCursor busy; // the headers the pages have not read yet
+            FetchCatalogInfo(app_.browser.catalog, folder(), app_.settings.select.ExifRotate);
+        }
         const InfoListOutcome out = ShowInfoList(app_, session_, this, [this](const QString& path, int number) {
             if (openImage)
                 openImage(path, number, {});
@@ -813,6 +827,13 @@ void PicView::thumbnailReady(quint64 batch, int cell, int entry, const Thumbnail
     CatalogListState& cat = app_.browser.catalog;
     if (entry >= 0 && entry < cat.CatalogList.size()) {
         CatalogEntry& e = cat.CatalogList[entry];
+        if (e.informationFetched == 0 && r.info.bits > 0 && r.info.format != 0) {
+            e.width = r.info.width;
+            e.height = r.info.height;
+            e.bits = r.info.bits;
+            e.formatCode = r.info.format;
+            e.informationFetched = 1;
+        }
         if (r.stampSaved) {
             e.stampSaved = 1;
             ShowNote(OldVersionTrashedNote(JoinPath(folder(), e.name)));
@@ -861,6 +882,18 @@ void PicView::fillFinished(quint64 batch)
     emit PageFilled(currentPage_);
     if (!stopRequested_ && app_.settings.select.SerialDisp && lastKey_ != Qt::Key_Escape)
         pageTimer_->start(qMax(0, app_.settings.select.PageTimer) * 1000);
+    startAhead();
+}
+
+void PicView::startAhead()
+{
+    const SelectOptions& s = app_.settings.select;
+    // Only cache files the page fill would take: made, looked for, and no stamp to be saved
+    // into the pictures as their pages are shown.
+    if (!s.CacheAhead || !s.Cache || s.CacheNoFind || s.SaveStamp || stopRequested_ || Filling()
+        || !isVisible())
+        return;
+    queue_.StartAhead(ThumbnailOptions::From(app_), AheadRequests(app_, folder(), pageFirst_, grid_.CellsPerPage()));
 }
 
 void PicView::setBusy(bool busy)

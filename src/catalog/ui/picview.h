@@ -4,7 +4,7 @@
 #include "catalog/cataloggrid.h"
 #include "catalog/checkingfill.h"
 #include "catalog/catalogsession.h"
-#include "catalog/thumbqueue.h"
+#include "catalog/pagejobs.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -114,6 +114,8 @@ public:
 signals:
     // A page's thumbnails are all in (or the fill was stopped).
     void PageFilled(int page);
+    // Every picture of the list has its cache file (made ahead after a page).
+    void FolderCached();
     // The window was closed; it is gone once control is back in the event loop.
     void Closed();
 
@@ -150,6 +152,8 @@ private:
     bool checkingMode() const;
     void thumbnailReady(quint64 batch, int cell, int entry, const ThumbnailResult& r);
     void fillFinished(quint64 batch);
+    // The rest of the folder into the cache once the page is done (following pages first).
+    void startAhead();
     void stopFill();
     void setBusy(bool busy);
     void cellClicked(int cell, bool left);

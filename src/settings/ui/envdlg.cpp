@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "fileops/browserlookup.h"
 #include "settings/ui/dirregdlg.h"
+#include "fileops/thumbnails.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,47 +1,79 @@
-#include "catalog/thumbqueue.h"
-
-#include "catalog/cataloggrid.h"
-#include "core/appcontext.h"
+#include "fileops/thumbqueue.h"
 
 #include <QMetaObject>
 #include <QThread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace nubo {
 
-QList<ThumbnailJob> PageJobs(const AppContext& app, const QString& folder, int page, int cellsPerPage,
-    int createdCells, int skipCache)
+namespace {
+// The work ahead yields to the page on screen and to the rest of the desktop: its threads run
+// niced (Linux nices threads one by one).
+void lowerThisThread()
 {
-    const CatalogListState& cat = app.browser.catalog;
-    const PageRange range = PageRangeOf(page, cellsPerPage);
-    QList<ThumbnailJob> jobs;
-    int cell = 0;
-    for (int p = range.first; range.first > 0 && p <= range.last && p <= cat.EntryCount; ++p) {
-        if (++cell > createdCells)
-            break;
-        const int entry = cat.DisplayOrder.value(p - 1, -1);
-        if (entry < 0 || entry >= cat.CatalogList.size())
-            continue;
-        ThumbnailJob j;
-        j.cell = cell;
-        j.entry = entry;
-        j.request = ThumbnailRequest::Of(app, folder, cat.CatalogList[entry], skipCache);
-        jobs << j;
-    }
-    return jobs;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    (void)::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
 }
+} // namespace
 
 ThumbnailQueue::ThumbnailQueue(QObject* parent, int threads)
     : QObject(parent)
     , current_(std::make_shared<std::atomic<quint64>>(0))
+    , aheadCurrent_(std::make_shared<std::atomic<quint64>>(0))
 {
     qRegisterMetaType<nubo::ThumbnailResult>();
     pool_.setMaxThreadCount(threads > 0 ? threads : qMax(1, QThread::idealThreadCount()));
+    ahead_.setMaxThreadCount(pool_.maxThreadCount());
 }
 
 ThumbnailQueue::~ThumbnailQueue()
 {
     Cancel();
     pool_.waitForDone();
+    ahead_.waitForDone();
+}
+
+void ThumbnailQueue::StartAhead(const ThumbnailOptions& options, const QList<ThumbnailRequest>& requests)
+{
+    StopAhead();
+    if (requests.isEmpty())
+        return;
+    const quint64 batch = aheadBatch_;
+    std::shared_ptr<std::atomic<quint64>> current = aheadCurrent_;
+    aheadLeft_ = int(requests.size());
+    for (ThumbnailRequest r : requests) {
+        r.ensureOnly = true;
+        r.wantFacts = false;
+        r.wantInfo = false;
+        ahead_.start([this, current, batch, options, r] {
+            if (current->load() != batch)
+                return; // dropped before it began
+            lowerThisThread();
+            (void)MakeThumbnail(options, r);
+            QMetaObject::invokeMethod(this, [this, batch] {
+                if (batch != aheadBatch_ || aheadLeft_ <= 0)
+                    return;
+                if (--aheadLeft_ == 0)
+                    emit AheadFinished();
+            }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void ThumbnailQueue::StopAhead(bool wait)
+{
+    ++aheadBatch_;
+    aheadCurrent_->store(aheadBatch_);
+    ahead_.clear();
+    aheadLeft_ = 0;
+    if (wait)
+        ahead_.waitForDone();
 }
 
 quint64 ThumbnailQueue::Start(const ThumbnailOptions& options, const QList<ThumbnailJob>& jobs)
@@ -95,6 +127,7 @@ void ThumbnailQueue::Seal()
 
 void ThumbnailQueue::Cancel()
 {
+    StopAhead();
     ++batch_;
     current_->store(batch_);
     pool_.clear();
@@ -105,6 +138,7 @@ void ThumbnailQueue::Cancel()
 void ThumbnailQueue::WaitForIdle()
 {
     pool_.waitForDone();
+    ahead_.waitForDone();
 }
 
 void ThumbnailQueue::deliver(quint64 batch, int cell, int entry, const ThumbnailResult& result)

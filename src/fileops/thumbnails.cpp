@@ -1,11 +1,14 @@
-#include "catalog/thumbcache.h"
+#include "fileops/thumbnails.h"
 
 #include "fileops/fileengine.h"
 #include "fileops/safecopy.h"
 #include "core/liststate.h"
 #include "core/appcontext.h"
+#include "core/busycursor.h"
+#include "core/prompter.h"
 #include "core/errors.h"
 #include "core/filenames.h"
+#include "core/mounts.h"
 #include "core/startup.h"
 #include "core/textfile.h"
 #include "core/paths.h"
@@ -25,12 +28,220 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace nubo {
+
+namespace {
+const char kCacheTagSignature[] = "Signature: 8a477f597d28d172789f06886806bc55";
+
+bool folderIsEmpty(const QByteArray& folder)
+{
+    DIR* d = ::opendir(folder.constData());
+    if (!d)
+        return false;
+    bool empty = true;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return empty;
+}
+} // namespace
+
+bool IsCacheRoot(const QString& folder)
+{
+    bool ok = true;
+    const QByteArray tag = NativeName(JoinPath(WithoutTrailingSlash(folder), QLatin1String(kCacheTagName)), &ok);
+    if (!ok || folder.isEmpty())
+        return false;
+    const int fd = ::open(tag.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[sizeof kCacheTagSignature - 1];
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::read(fd, head, sizeof head) : -1;
+    ::close(fd);
+    return n == ssize_t(sizeof head) && std::memcmp(head, kCacheTagSignature, sizeof head) == 0;
+}
+
+bool MarkCacheRoot(const QString& folder)
+{
+    const QByteArray text = QByteArray(kCacheTagSignature)
+        + "\n# This file is a cache directory tag created by nubo.\n"
+          "# For information about cache directory tags, see https://bford.info/cachedir/\n";
+    return WriteFileAtomically(JoinPath(WithoutTrailingSlash(folder), QLatin1String(kCacheTagName)), text);
+}
+
+void EnsureCacheFolder(const QString& programDir, PicEnvSettings& env)
+{
+    const QString def = JoinPath(programDir, QStringLiteral("cache"));
+    if (env.CacheDir.trimmed().isEmpty())
+        env.CacheDir = def;
+    const QString dir = WithoutTrailingSlash(env.CacheDir);
+    if (IsCacheRoot(dir))
+        return;
+    if (FolderError(dir) != 0) {
+        // A folder nubo makes is its own: marked at once.
+        if (MakeFolderOneLevel(dir))
+            (void)MarkCacheRoot(dir);
+        return;
+    }
+    // An existing folder becomes the cache only when nothing of the user's can be in it: when it
+    // is empty, or the folder beside the program that earlier versions made without a mark.
+    if (dir == WithoutTrailingSlash(def) || folderIsEmpty(NativeName(dir)))
+        (void)MarkCacheRoot(dir);
+}
+
+QString CacheFolderFor(const QString& cacheDir, const QString& picturePath)
+{
+    if (!picturePath.startsWith(QLatin1Char('/')))
+        return QString(); // only absolute paths mirror into the cache
+    const QString folder = DirectoryPart(picturePath);
+    QString out = WithoutTrailingSlash(cacheDir) + folder;
+    if (!out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    return out;
+}
+
+QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const QString& memberSuffix)
+{
+    const QString folder = CacheFolderFor(cacheDir, picturePath);
+    if (folder.isEmpty())
+        return QString();
+    const QString name = FileNamePart(picturePath);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (!memberSuffix.isEmpty())
+        return folder + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + memberSuffix;
+    if (dot < 0)
+        return folder + name;
+    return folder + name.left(dot + 1) + ExtensionPart(name);
+}
+
+void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
+{
+    const QString cacheDir = app.settings.env.CacheDir;
+    if (cacheDir.isEmpty() || ExtensionPart(picturePath) == QLatin1String("lzh"))
+        return;
+    const QString file = CacheFilePath(cacheDir, picturePath);
+    struct stat st;
+    if (file.isEmpty() || ::lstat(NativeName(file).constData(), &st) != 0)
+        return; // the usual case, answered by one look-up
+    if (!IsCacheFileOf(cacheDir, file, picturePath))
+        return;
+    (void)RemoveFileForGood(file); // the cache is ours: no trash
+}
+
+namespace {
+bool cacheTargetOk(const QString& cacheDir, const QString& cacheFile, const QString& picturePath, bool mayBeMissing)
+{
+    if (cacheFile.isEmpty() || !IsCacheRoot(cacheDir))
+        return false;
+    const QByteArray root = ResolvedFolder(NativeName(WithoutTrailingSlash(cacheDir)));
+    bool ok = true;
+    const QByteArray file = NativeName(cacheFile, &ok), picture = NativeName(picturePath);
+    if (root.isEmpty() || file.isEmpty() || !ok)
+        return false;
+    // Below the marked root once links are resolved, a plain file, and never the picture itself.
+    const QByteArray folder = ResolvedFolder(NativeName(DirectoryPart(cacheFile)));
+    if (!(folder == root || folder.startsWith(root + '/')))
+        return false;
+    struct stat st, pic;
+    if (::lstat(file.constData(), &st) != 0)
+        return mayBeMissing && errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (!picture.isEmpty() && ::stat(picture.constData(), &pic) == 0 && pic.st_dev == st.st_dev
+        && pic.st_ino == st.st_ino)
+        return false;
+    return true;
+}
+} // namespace
+
+bool IsCacheFileOf(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    return cacheTargetOk(cacheDir, cacheFile, picturePath, false);
+}
+
+bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const QString& picturePath)
+{
+    return cacheTargetOk(cacheDir, cacheFile, picturePath, true);
+}
+
+bool ClearCache(AppContext& app, int mode, const QStringList& picturePaths)
+{
+    if (mode == 1) {
+        for (const QString& p : picturePaths)
+            DeleteCacheFileOf(app, p);
+        return true;
+    }
+    BusyCursor busy;
+    return ClearCacheFolder(app, app.settings.env.CacheDir);
+}
+
+bool ClearCacheFolder(AppContext& app, const QString& folder)
+{
+    // Only a folder nubo made and marked as its cache is ever emptied: a setting cut short or
+    // pointing elsewhere must not empty a user's folder.
+    if (folder.isEmpty() || IsProtectedFolder(folder, app.core.ProgramDir))
+        return false;
+    // The folder beside the program is nubo's own even when an earlier version left it unmarked.
+    if (!IsCacheRoot(folder)
+        && !(WithoutTrailingSlash(folder) == JoinPath(app.core.ProgramDir, QStringLiteral("cache"))
+            && MarkCacheRoot(folder)))
+        return false;
+    // Emptying in place keeps the folder, so the result is the same as deleting and making it again.
+    const bool ok = RemoveTreeContents(folder);
+    return MarkCacheRoot(folder) && ok;
+}
+
+void CacheSizeCheck(AppContext& app, int mode)
+{
+    const PicEnvSettings& env = app.settings.env;
+    if (mode == 0 && (env.CacheSize <= 0 || !env.cacheChk))
+        return;
+    const QString crlf = QStringLiteral("\r\n");
+    const QString slow = QStringLiteral("大きさによっては少々時間がかかります。");
+    Answer a;
+    if (mode == 2) {
+        a = app.prompter.Ask(QStringLiteral("クリアする前に、現在のｷｬｼｭﾌｧｲﾙの大きさをチェックしますか？") + crlf + slow,
+                             Buttons::YesNoCancel, Icon::Exclamation, QString());
+        if (a == Answer::Cancel) {
+            app.ops.CancelMark = true;
+            return;
+        }
+    } else {
+        QString text = QStringLiteral("現在のｷｬｼｭﾌｧｲﾙの大きさをチェックしますか？") + crlf + slow;
+        if (mode == 0)
+            text += crlf + QStringLiteral("（このメッセージは環境設定で出ださないようにできます。）");
+        a = app.prompter.Ask(text, Buttons::YesNo, Icon::Exclamation, QString());
+    }
+    if (a != Answer::Yes)
+        return;
+    std::int64_t size = 0;
+    {
+        BusyCursor busy;
+        size = FolderSize(env.CacheDir) / 1000;
+    }
+    if (env.CacheSize < size) {
+        const Answer clear = app.prompter.Ask(QStringLiteral("ｷｬｼｭﾌｧｲﾙがいっぱいです。クリアーしますか？") + crlf
+                                                  + QStringLiteral("現在のｷｬｼｭﾌｧｲﾙの大きさ=") + QString::number(size)
+                                                  + QStringLiteral("KB"),
+                                              Buttons::OkCancel, Icon::Exclamation, QString());
+        if (clear == Answer::Ok)
+            ClearCache(app, 0);
+    }
+}
 
 namespace {
 
@@ -105,6 +316,7 @@ ThumbnailRequest ThumbnailRequest::Of(const AppContext& app, const QString& fold
     r.stamped = e.stampSaved != 0;
     r.skipCache = skipCache;
     r.wantFacts = e.size == 0;
+    r.wantInfo = e.informationFetched == 0;
     return r;
 }
 
@@ -143,7 +355,7 @@ QString CatalogCacheFile(const ThumbnailOptions& o, const ThumbnailRequest& r)
 }
 
 int LoadReducedPicture(const QString& path, const std::function<QSize(QSize)>& target, QImage* out, QSize* fullSize,
-    int* notice, bool upright)
+    int* notice, bool upright, PictureInfo* info)
 {
     LoadOptions lo;
     lo.target = target;
@@ -151,6 +363,8 @@ int LoadReducedPicture(const QString& path, const std::function<QSize(QSize)>& t
     lo.upright = upright;
     const LoadedPicture lp = LoadPicture(path, lo);
     *fullSize = QSize(lp.info.width, lp.info.height);
+    if (info)
+        *info = lp.info;
     for (LoadNotice n : lp.notices)
         *notice = n == LoadNotice::GifNotShown ? 1 : 2;
     *out = lp.image;
@@ -247,6 +461,15 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
     const qint64 pictureTime = modifiedNs(path);
     bool fullLoad = false;
     bool done = false;
+    bool infoRead = false; // the header came with the decode: the file is opened once
+    if (r.ensureOnly) {
+        const QString file = CatalogCacheFile(o, r);
+        const qint64 cacheTime = file.isEmpty() ? -1 : modifiedNs(file);
+        if (cacheTime >= 0 && cacheTime >= pictureTime) {
+            result.fromCache = true;
+            return result;
+        }
+    }
     if (r.skipCache == 0) {
         const QString file = CatalogCacheFile(o, r);
         const qint64 cacheTime = file.isEmpty() ? -1 : modifiedNs(file);
@@ -279,13 +502,21 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
     if (!done) {
         QImage img;
         QSize full;
-        const int rc = LoadReducedPicture(
-            path, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice, o.upright);
+        const int rc = LoadReducedPicture(path, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img,
+            &full, &result.notice, o.upright, r.wantInfo ? &result.info : nullptr);
         if (rc != 0)
             result.error = rc;
+        infoRead = result.info.format != 0;
+        if (r.ensureOnly && rc != 0)
+            return result; // a picture gone or unreadable gets its cache file with its page only
         ScaleAndCacheThumbnail(o, r, full, img, result);
-        result.image = img;
+        if (!r.ensureOnly)
+            result.image = img;
     }
+    if (r.ensureOnly)
+        return result;
+    if (r.wantInfo && !infoRead && GetUprightInfo(path, &result.info, o.upright) != 0)
+        result.info = PictureInfo();
     struct stat st;
     if (r.wantFacts && ::stat(NativeName(path).constData(), &st) == 0) {
         result.modified = QDateTime::fromMSecsSinceEpoch(
