@@ -13,9 +13,13 @@
 #include "imaging/fileinfo.h"
 #include "imaging/loadpicture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QSet>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace nubo {
 
@@ -199,7 +203,7 @@ void RebuildDisplayOrder(CatalogListState& cat, bool allFiles)
     cat.EntryCount = int(cat.DisplayOrder.size());
 }
 
-int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count)
+int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count, int isPicture)
 {
     const int before = count;
     const QString name = list.FileList[k].name;
@@ -207,7 +211,7 @@ int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat,
     if (ExtensionPart(name) == QLatin1String("lzh")) {
         if (app.settings.select.LHADisp)
             LzhImageStore(app, cat, list, row, k, count);
-    } else if (IsPictureFile(path, app.settings.select.LHADisp)) {
+    } else if (isPicture >= 0 ? isPicture != 0 : IsPictureFile(path, app.settings.select.LHADisp)) {
         const int err = ImageStoreProc(cat, list, row, k, count);
         if (err != 0) {
             QString title = QStringLiteral("ImageStoreProc err=") + QString::number(err) + QStringLiteral(" fn=") + path;
@@ -271,6 +275,30 @@ void RelinkCatalogRows(FileListState& list, CatalogListState& cat)
     }
 }
 
+// Which rows to hand over are pictures (IsPictureFile reads each file's header), asked on
+// several threads at once: the questions wait on the disk, not on the processor. -1 for rows
+// not handed over.
+static QList<char> probePictures(const FileListState& list, bool lhaDisp)
+{
+    const int n = list.RowCount();
+    QList<char> out(n, char(-1));
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    char* answers = out.data();
+    constexpr int kChunk = 16;
+    for (int begin = 0; begin < n; begin += kChunk) {
+        pool.start([&list, answers, lhaDisp, begin, end = std::min(n, begin + kChunk)] {
+            for (int j = begin; j < end; ++j) {
+                const FileListEntry& fe = list.FileList[list.RowOrder[j]];
+                if (fe.selected != 0 || list.CatalogAllFiles)
+                    answers[j] = IsPictureFile(JoinPath(list.ListFolder, fe.name), lhaDisp) ? 1 : 0;
+            }
+        });
+    }
+    pool.waitForDone();
+    return out;
+}
+
 static int buildCatalogList(
     AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress, int archiveRow = -1)
 {
@@ -312,13 +340,19 @@ static int buildCatalogList(
     cat.CatalogSortKey = 0;
     cat.CatalogSortOrder = 1;
     int count = 0;
+    const QList<char> pictures = probePictures(list, app.settings.select.LHADisp);
+    QElapsedTimer tick;
+    tick.start();
     for (int j = 0; j < n; ++j) {
         const int k = list.RowOrder[j];
         const FileListEntry& fe = list.FileList[k];
         if (fe.selected != 0 || list.CatalogAllFiles)
-            AddCatalogEntry(app, list, cat, j, k, count);
-        if (shown)
+            AddCatalogEntry(app, list, cat, j, k, count, pictures.value(j, -1));
+        // The bar moves a few times a second at most: drawing it per file cost more than the files.
+        if (shown && (tick.elapsed() >= 40 || j + 1 == n)) {
             progress->StepProgress(int((j + 1) * 100LL / n), fe.name);
+            tick.restart();
+        }
     }
     list.PictureCount = count;
     if (shown)

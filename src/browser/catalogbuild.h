@@ -46,7 +46,9 @@ void FetchCatalogInfo(CatalogListState& cat, const QString& folder, bool upright
 // Appends the entries of list row `row` (file entry index k) when it holds a picture, as the
 // list builder does; returns how many were added. An entry that could not be read completely is
 // reported and kept.
-int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count);
+// isPicture: what IsPictureFile said of the row's file when it was asked already (-1: ask).
+int AddCatalogEntry(
+    AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count, int isPicture = -1);
 
 // How far the catalog's checking fill has examined the main list.
 struct CatalogChecking {

@@ -233,6 +233,7 @@ void DrvView::picViewDisplay()
     } else {
         rows_.State().CatalogPagesFrozen = false;
         const PrepareResult r = PrepareCatalog(app_, rows_, progress_);
+        Milestone("catalog-list");
         refreshPanel4(); // rows and the selected count, never the pictures handed over
         if (r.cancelled)
             return;
