@@ -2,6 +2,7 @@
 #include "browser/ui/drvview.h"
 #include "core/appcontext.h"
 #include "core/ui/qtprompter.h"
+#include "core/ui/translations.h"
 #include "core/startup.h"
 #include "imaging/backends.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
             icon.addFile(QStringLiteral(":/nubo/nubo-%1.png").arg(QLatin1String(size)));
     }
     QApplication::setWindowIcon(icon);
+    (void)nubo::InstallJapaneseQtTranslations(); // without them Qt's dialogs stay in English
 
     QStringList args = QApplication::arguments();
     args.removeFirst();

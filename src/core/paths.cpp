@@ -65,6 +65,19 @@ QString StripQuotes(const QString& text)
     return t;
 }
 
+QString AbsoluteFromCurrent(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return path;
+    QString p = path;
+    while (p.startsWith(QLatin1String("./")))
+        p.remove(0, 2);
+    return JoinPath(NameFromNative(QByteArrayView(cwd)), p);
+}
+
 QString WithoutTrailingSlash(const QString& path)
 {
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))

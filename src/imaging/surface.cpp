@@ -1,4 +1,5 @@
 #include "imaging/surface.h"
+#include "imaging/loadpicture.h"
 
 #include "core/textfile.h"
 #include "core/filenames.h"
@@ -184,6 +185,8 @@ int ImageSurface::Load(const QString& path, int bits, int)
     rc = DecodePictureFile(path, info, &img);
     if (rc != 0)
         return rc;
+    // Written pictures carry no orientation tag: the pixels themselves stand upright.
+    (void)MakeUpright(path, &info, &img);
     int held = info.bits > 0 ? info.bits : DepthOfImage(img);
     if (bits != 0) {
         QImage conv;

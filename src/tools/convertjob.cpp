@@ -11,8 +11,6 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <cerrno>
@@ -56,40 +54,10 @@ bool existsNoFollow(const QString& path, struct stat* st = nullptr)
 int ReplaceKeepingOld(const ImageSurface& s, const QString& target, const SaveParams& p, const QSize& stamp,
     int stampBits, int* trashError)
 {
-    // A free name beside the target, held by an empty file until the picture is written over it.
-    QString tmpPath;
-    for (int attempt = 0; attempt < 100 && tmpPath.isEmpty(); ++attempt) {
-        const QString name = JoinPath(DirectoryPart(target),
-            QStringLiteral(".nubo-conv-%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36));
-        const int fd = ::open(NativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            tmpPath = name;
-        } else if (errno != EEXIST) {
-            return imgerr::kWrite;
-        }
-    }
-    if (tmpPath.isEmpty())
-        return imgerr::kWrite;
-    auto dropTemp = qScopeGuard([&] { (void)RemoveFileForGood(tmpPath); });
     SaveParams fresh = p;
     fresh.addImage = false;
-    const int rc = Save(s, tmpPath, fresh, stamp, stampBits);
-    if (rc != 0)
-        return rc;
-    // Keep the old file's permissions on the new one.
-    struct stat old;
-    if (::stat(NativeName(target).constData(), &old) == 0)
-        ::chmod(NativeName(tmpPath).constData(), old.st_mode & 07777);
-    if (const int t = DeleteToTrash(target); t != 0) {
-        // Nothing is replaced that could not be kept.
-        *trashError = t;
-        return t;
-    }
-    if (::rename(NativeName(tmpPath).constData(), NativeName(target).constData()) != 0)
-        return ErrorFromErrno(errno);
-    dropTemp.dismiss();
-    return 0;
+    return nubo::ReplaceKeepingOld(
+        target, [&](const QString& tmp) { return Save(s, tmp, fresh, stamp, stampBits); }, trashError);
 }
 
 } // namespace
