@@ -50,6 +50,7 @@ Print2::Print2(AppContext& app, album::AlbumDocument& doc, PositionSize target, 
         VScroll1[i]->setFixedHeight(PxY(345));
         auto* label = new QLabel(QString::fromUtf8(labels[i]), frame);
         label->setBuddy(Text1[i]);
+        label->setMinimumWidth(PxX(900)); // both frames' boxes in one column
         g->addWidget(label, row, 0);
         g->addWidget(Text1[i], row, 1);
         g->addWidget(VScroll1[i], row, 2);
