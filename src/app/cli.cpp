@@ -7,13 +7,14 @@
 #include "imaging/surface.h"
 #include "imaging/thumbnail.h"
 #include "core/errors.h"
+#include "core/filenames.h"
+#include "core/commandline.h"
 #include "core/paths.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 #include "catalog/thumbcache.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
 
@@ -61,12 +62,12 @@ int Info(const QStringList& files, QTextStream& out, QTextStream& err)
         nubo::PictureInfo info;
         const int rc = nubo::GetFileInfo(f, &info);
         if (rc != 0) {
-            err << f << "\t" << nubo::ImagingErrorMessage(rc) << "\n";
+            err << nubo::DisplayName(f) << "\t" << nubo::ImagingErrorMessage(rc) << "\n";
             ++failed;
             continue;
         }
-        out << f << "\t" << info.width << "\t" << info.height << "\t" << info.bits << "\t" << info.format << "\t"
-            << nubo::FormatName(info.format) << "\n";
+        out << nubo::DisplayName(f) << "\t" << info.width << "\t" << info.height << "\t" << info.bits << "\t"
+            << info.format << "\t" << nubo::FormatName(info.format) << "\n";
     }
     return failed ? 1 : 0;
 }
@@ -229,7 +230,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         nubo::ImageSurface s;
         int rc = s.Load(in, 0, 0);
         if (rc != 0) {
-            err << in << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+            err << nubo::DisplayName(in) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
             return 1;
         }
         nubo::ConvChoices c = job.choices;
@@ -242,14 +243,14 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         else
             rc = s.Save(outPath, p.format, p.bits, p.quality);
         if (rc != 0) {
-            err << outPath << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+            err << nubo::DisplayName(outPath) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
             return 1;
         }
         return 0;
     }
 
-    if (!QFileInfo(outDir).isDir()) {
-        err << "nubo-cli convert: " << outDir << ": no such folder\n";
+    if (nubo::FolderError(outDir) != 0) {
+        err << "nubo-cli convert: " << nubo::DisplayName(outDir) << ": no such folder\n";
         return 2;
     }
     job.outputFolder = outDir;
@@ -261,7 +262,8 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         const QString target
             = nubo::JoinPath(outDir, nubo::FileNamePart(nubo::SerialTarget(in, f.extension, false)));
         if (taken.contains(target)) {
-            err << in << ": " << target << " is also the output of " << taken.value(target) << "\n";
+            err << nubo::DisplayName(in) << ": " << nubo::DisplayName(target) << " is also the output of "
+                << nubo::DisplayName(taken.value(target)) << "\n";
             ++failed;
             continue;
         }
@@ -271,16 +273,19 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
     nubo::ConversionRunner runner;
     QObject::connect(&runner, &nubo::ConversionRunner::itemDone, &runner, [&](const nubo::ConvItemResult& r) {
         if (r.loadError != 0)
-            err << r.source << ": " << nubo::ImagingErrorMessage(r.loadError) << "\n";
+            err << nubo::DisplayName(r.source) << ": " << nubo::ImagingErrorMessage(r.loadError) << "\n";
+        else if (r.saveError != 0 && r.trashError != 0)
+            err << nubo::DisplayName(r.source) << ": " << nubo::DisplayName(r.target)
+                << ": the old version could not be moved to the trash; left as it was\n";
         else if (r.saveError != 0)
-            err << r.source << ": " << r.target << ": "
+            err << nubo::DisplayName(r.source) << ": " << nubo::DisplayName(r.target) << ": "
                 << (r.saveError >= 20000 ? nubo::ImagingErrorMessage(r.saveError)
                                          : nubo::ErrorDescription(r.saveError))
                 << "\n";
         else
-            out << r.source << " -> " << r.target << "\n";
-        if (r.trashError != 0)
-            err << r.target << ": the old version could not be moved to the trash\n";
+            out << nubo::DisplayName(r.source) << " -> " << nubo::DisplayName(r.target) << "\n";
+        if (r.ok() && r.trashError != 0) // overwrite mode: the source
+            err << nubo::DisplayName(r.source) << ": converted, but could not be moved to the trash\n";
         out.flush();
         err.flush();
     });
@@ -318,7 +323,7 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         rc = s.Save(files[1], nubo::fmt::kJpeg, 24, 20);
     }
     if (rc != 0) {
-        err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+        err << nubo::DisplayName(files[0]) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
         return 1;
     }
     return 0;
@@ -346,7 +351,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nubo-cli"));
     QTextStream out(stdout), err(stderr);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QStringList args = nubo::ArgumentsFromArgv(argc, argv);
     if (args.isEmpty()) {
         usage(err);
         return 2;

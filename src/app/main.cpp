@@ -1,8 +1,9 @@
 #include "app/application.h"
 #include "browser/ui/drvview.h"
 #include "core/appcontext.h"
-#include "core/ui/qtprompter.h"
+#include "core/commandline.h"
 #include "core/startup.h"
+#include "core/ui/qtprompter.h"
 #include "imaging/backends.h"
 
 #include <QApplication>
@@ -21,9 +22,7 @@ int main(int argc, char** argv)
     }
     QApplication::setWindowIcon(icon);
 
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    const QString commandLine = nubo::CommandLineFromArguments(args);
+    const QString commandLine = nubo::CommandLineFromArguments(nubo::ArgumentsFromArgv(argc, argv));
 
     nubo::QtPrompter prompter;
     if (!nubo::ImagingBackendsReady()) {

@@ -585,6 +585,12 @@ int PresetDepth(int format)
     return r && r->encode ? r->defaultDepth : 0;
 }
 
+// Drawings, whose size is that of the page they are drawn on, not of stored pixels.
+static bool IsVectorFormat(int format)
+{
+    return format == fmt::kEps || format == fmt::kWmf || format == fmt::kWpg || format == fmt::kPict;
+}
+
 int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
 {
     if (info.width <= 0 || info.height <= 0)
@@ -592,11 +598,17 @@ int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
     if (!PictureFits(info.width, info.height))
         return imgerr::kNoMemory;
     const FormatRecord* r = FindFormat(info.format);
+    const qint64 pixels = qint64(info.width) * info.height;
+    // A little slack for tiny files, whose headers take most of their bytes.
+    const qint64 bytes = std::max<qint64>(fileSize - info.offset, 0) + 64;
     if (r && r->pixelBitsPerByte > 0) {
-        // A little slack for tiny files, whose headers take most of their bytes.
-        const qint64 room
-            = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte / std::max(1, info.bits);
-        if (qint64(info.width) * info.height > room)
+        if (pixels > bytes * r->pixelBitsPerByte / std::max(1, info.bits))
+            return imgerr::kRead;
+    } else if (r && pixels > kUnboundedPicturePixels && !IsVectorFormat(info.format)) {
+        // Codings that can skip rows or repeat them (RLE bitmaps, GEM's replicated lines, LZW
+        // strips) bind no size to the file's length: beyond a floor that any small picture
+        // fits, a few bytes may not promise more than the densest coding could hold.
+        if (pixels > bytes * kUnboundedPixelBitsPerByte / std::max(1, info.bits))
             return imgerr::kRead;
     }
     return 0;

@@ -465,6 +465,31 @@ private Q_SLOTS:
         QCOMPARE(w2->CurrentFolder(), QDir::homePath()); // not a picture: the settings decide
     }
 
+    // The picture named is selected by its exact name, never by a look-alike listed before it.
+    void commandLineExactName_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<QByteArray>("lookAlike");
+        QTest::newRow("trailing blank") << QByteArray("d.jpg ") << QByteArray("d.jpg");
+        QTest::newRow("Shift-JIS") << QByteArray("\x8e\xca\x90\x5e.jpg") << QByteArray("\xef\xbf\xbd\xca\x90^.jpg");
+    }
+    void commandLineExactName()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(QByteArray, lookAlike);
+        const QString path = NameFromNative(QFile::encodeName(dir) + '/' + named);
+        test::WriteFile(NameFromNative(QFile::encodeName(dir) + '/' + lookAlike), readAll(dir + "/b.jpg"));
+        test::WriteFile(path, readAll(dir + "/b.jpg"));
+        ScriptedPrompter p;
+        auto app = makeApp(p, "\"" + path + "\"");
+        auto w = StartApplication(*app);
+        QCOMPARE(app->core.CurrentFileName, path);
+        const int row = w->List1(0)->currentIndex().row();
+        QVERIFY(row >= 0);
+        QCOMPARE(w->Rows().State().EntryOfRow(row)->name, NameFromNative(named));
+        QCOMPARE(w->Rows().State().SelectedCount, 1);
+    }
+
     void progressWindowOnlyAboveThreshold()
     {
         for (int i = 0; i < 78; ++i)

@@ -1,0 +1,16 @@
+#pragma once
+// Names from the command line, taken by their bytes.
+#include <QString>
+#include <QStringList>
+
+namespace nubo {
+
+// The program's arguments after its own name, each from the exact bytes of argv (a Shift-JIS
+// name stays itself; QCoreApplication::arguments() would turn it into a look-alike). Pass argc
+// and argv as QCoreApplication left them, its own options removed.
+QStringList ArgumentsFromArgv(int argc, const char* const* argv);
+
+// A path given relative to the working folder made absolute, by the exact bytes of both.
+QString AbsoluteExactPath(const QString& path);
+
+} // namespace nubo
