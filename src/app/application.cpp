@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "album/ui/albumopen.h"
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
 #include "browser/mainlist.h"
@@ -14,9 +15,12 @@
 #include "imaging/fileinfo.h"
 #include "tools/conversion.h"
 #include "tools/ui/outform.h"
+#include "weblist/ui/webliststart.h"
 
+#include <QAction>
 #include <QDir>
 #include <QIcon>
+#include <QLabel>
 
 namespace nubo {
 
@@ -78,6 +82,16 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     members.rename = [](const QString& archive, const QString& member, const QString& newName) {
         return lha::RenameMember(archive, member, newName);
     };
+    // The one album editor, opened from the main window and from the catalog.
+    auto* albums = new AlbumEditors(app, window);
+    albums->configure = [window, images](Print1& editor) {
+        editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
+        editor.showCatalog = [window] {
+            if (QAction* list = window->findChild<QAction*>(QStringLiteral("mnuFList")))
+                list->trigger();
+        };
+    };
+    ConnectAlbum(*albums, *main);
     ConnectCatalog(
         app, *main,
         [&app, images](const QString& path, int entry) {
@@ -95,7 +109,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             }
             images->ImageDisplay(path, entry, false);
         },
-        members);
+        members, albums->CatalogHooks());
     main->RestoreToolbar();
     {
         DrvView* w = main.get();
@@ -123,6 +137,13 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             if (rows[i])
                 selected << QDir(window->ListFolder()).filePath(names[i]);
         ShowCatalogOptions(app, selected, window);
+    });
+    window->SetMenuCommand(QStringLiteral("mnuFBrowser"), [&app, window] {
+        const int pictures = OpenWebListWindow(app, window->ListFolder(), window->RowNames(), window->RowSelection(),
+            app.browser.list.FolderHasPictures, window);
+        if (pictures >= 0)
+            window->Panel(4)->setText(
+                QString::number(window->RowNames().size()) + QLatin1Char('(') + QString::number(pictures) + QLatin1Char(')'));
     });
     TraceMessage(app, QStringLiteral("メイン画面を表示します"));
     main->show();

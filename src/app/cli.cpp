@@ -1,3 +1,4 @@
+#include "album/albumfile.h"
 #include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
@@ -9,15 +10,19 @@
 #include "core/errors.h"
 #include "core/filenames.h"
 #include "core/commandline.h"
+#include "core/textfile.h"
 #include "core/paths.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 #include "catalog/thumbcache.h"
+#include "core/startup.h"
+#include "weblist/webcommand.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +52,10 @@ void usage(QTextStream& out)
            "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
            "  lha d ARCHIVE MEMBER...           delete members\n"
            "  lha n ARCHIVE MEMBER NEWNAME      rename a member\n"
+           "  weblist FOLDER [-o INDEXDIR] [--name PAGE] [--size WxH] [--jobs N]\n"
+           "                          write the folder's HTML picture list and its thumbnails\n"
+           "  album-pictures ALBUM    the picture files an album lists, one a line (a picture\n"
+           "                          without a folder of its own lies beside the album)\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -342,6 +351,29 @@ int Lha(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+// The album's name is taken as bytes, so a Shift-JIS name works too; names go out as bytes.
+int AlbumPictures(int argc, char** argv, QTextStream& err)
+{
+    if (argc != 3) {
+        err << "nubo-cli album-pictures: usage: album-pictures ALBUM\n";
+        return 2;
+    }
+    const QString album = nubo::NameFromNative(QByteArray(argv[2]));
+    QFile check;
+    if (!nubo::OpenExact(check, album)) {
+        err << "nubo-cli album-pictures: " << nubo::DisplayName(album) << ": " << QString::fromLocal8Bit(std::strerror(errno)) << "\n";
+        return 1;
+    }
+    check.close();
+    const nubo::album::AlbumBmpInfo info = nubo::album::FileBmpInfo(album);
+    for (int i = 0; i < info.BC; ++i) {
+        const QString folder = info.BDir[i].isEmpty() ? nubo::DirectoryPart(album) : info.BDir[i];
+        const QByteArray line = nubo::NativeName(nubo::JoinPath(folder, info.Bfn[i])) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -373,8 +405,18 @@ int main(int argc, char** argv)
         return Thumbnail(args.mid(1), err);
     if (cmd == QLatin1String("lha"))
         return Lha(args.mid(1), out, err);
+    if (cmd == QLatin1String("album-pictures")) {
+        out.flush();
+        return AlbumPictures(argc, argv, err);
+    }
     if (cmd == QLatin1String("formats"))
         return Formats(out);
+    if (cmd == QLatin1String("weblist")) {
+        QStringList raw; // names exactly as given, also when they are not UTF-8
+        for (int i = 2; i < argc; ++i)
+            raw << nubo::NameFromNative(QByteArrayView(argv[i]));
+        return nubo::WebListCommand(raw, nubo::ResolveProgramDir(QCoreApplication::applicationDirPath()), out, err);
+    }
     err << "nubo-cli: unknown command: " << cmd << "\n";
     usage(err);
     return 2;

@@ -157,7 +157,7 @@ inline constexpr SettingKey HtmName { "HtmEdit", "HtmName", T::Text, 0, "1.htm" 
 inline constexpr SettingKey IndexDir { "HtmEdit", "IndexDir", T::Text, 0, "jpeg1" };
 inline constexpr SettingKey BrowserName { "HtmEdit", "BrowserName", T::Text };
 inline constexpr SettingKey fullpath { "HtmEdit", "fullpath", T::Check, 0 };
-inline constexpr SettingKey HtmSize { "HtmEdit", "Size", T::Check, 0 };
+inline constexpr SettingKey HtmSize { "HtmEdit", "Size", T::Int, 0 }; // 0 小さめ, 1 大きめ, 2 指定
 inline constexpr SettingKey PanelWidth { "HtmEdit", "PanelWidth", T::Int, 100 };
 inline constexpr SettingKey Panelheight { "HtmEdit", "PanelHeight", T::Int, 92 };
 inline constexpr SettingKey EXEChk { "HtmEdit", "EXEChk", T::Menu, -1 };

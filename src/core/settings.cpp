@@ -73,9 +73,23 @@ void IniBrowserGet(const IniStore& ini, HtmEditSettings& h)
     h.IndexDir = ini.ReadText(keys::IndexDir);
     h.BrowserName = ini.ReadText(keys::BrowserName);
     h.fullpath = ini.ReadOn(keys::fullpath);
-    h.size = ini.ReadOn(keys::HtmSize);
-    h.PanelWidth = num(ini, keys::PanelWidth);
-    h.Panelheight = num(ini, keys::Panelheight);
+    const int size = num(ini, keys::HtmSize);
+    h.size = size >= 0 && size <= 2 ? size : 0;
+    h.PanelWidth = qBound(kPanelMin, num(ini, keys::PanelWidth), kPanelMax);
+    h.Panelheight = qBound(kPanelMin, num(ini, keys::Panelheight), kPanelMax);
+}
+
+bool IniBrowserPut(IniStore& ini, const HtmEditSettings& h)
+{
+    ini.BeginBatch();
+    ini.WriteText(keys::HtmName, h.HtmName);
+    ini.WriteText(keys::IndexDir, h.IndexDir);
+    ini.WriteText(keys::BrowserName, h.BrowserName);
+    ini.WriteText(keys::fullpath, CheckFlag(h.fullpath));
+    ini.Write(keys::HtmSize, h.size);
+    ini.Write(keys::PanelWidth, h.PanelWidth);
+    ini.Write(keys::Panelheight, h.Panelheight);
+    return ini.EndBatch();
 }
 
 QString EffectiveBrowser(const HtmEditSettings& h)

@@ -77,8 +77,8 @@ struct HtmEditSettings {
     QString IndexDir = QStringLiteral("jpeg1");
     QString BrowserName; // empty: the desktop's launcher
     bool fullpath = false;
-    bool size = false;
-    int PanelWidth = 100, Panelheight = 92;
+    int size = 0; // 0 小さめ, 1 大きめ, 2 指定
+    int PanelWidth = 100, Panelheight = 92; // pixels, 10 to 500
 };
 
 struct PrintOptions {
@@ -120,8 +120,13 @@ SelectOptions ReadSelectOptions(const IniStore& ini);
 // Reads every key the loader owns, in section order, with its default. The cache, album and
 // work folders beside the program are made here (one level, errors ignored).
 void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettings& s);
-// The [HtmEdit] keys alone; the web list windows read them again when they open.
+// The [HtmEdit] keys alone; the web list windows read them again when they open. The size
+// choice is 0 to 2 (anything else 0) and the thumbnail size is kept within 10 to 500 pixels.
 void IniBrowserGet(const IniStore& ini, HtmEditSettings& h);
+// Writes the keys the web list settings dialog edits, in one batch; false when not written.
+bool IniBrowserPut(IniStore& ini, const HtmEditSettings& h);
+// The thumbnail size range of the web list.
+inline constexpr int kPanelMin = 10, kPanelMax = 500;
 // The browser to start for web pages: BrowserName, else the desktop's launcher.
 QString EffectiveBrowser(const HtmEditSettings& h);
 

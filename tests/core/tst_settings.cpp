@@ -185,7 +185,7 @@ private Q_SLOTS:
         const QString home = test::Home();
         test::WriteFile(iniPath, "[PicView]\nDrvViewLeft=40000\nDrvViewTop=1234.5\nToolBar=0\n"
                                  "[PicEnv]\nCacheDir=\nWorkDir=/tmp/Work\n[PrintOption]\nPrintFontSize=1050\nPrintForeColor=255\n"
-                                 "[PicView2]\nDispinterval=7\n[HtmEdit]\nSize=-1\nPanelHeight=50\n");
+                                 "[PicView2]\nDispinterval=7\n[HtmEdit]\nSize=2\nPanelHeight=50\nPanelWidth=9999\n");
         IniStore ini(iniPath);
         MainSettings s;
         LoadMainSettings(ini, home, s);
@@ -197,8 +197,9 @@ private Q_SLOTS:
         QCOMPARE(s.print.PrintFontSize, 10.5);
         QCOMPARE(s.print.PrintForeColor, 255u);
         QCOMPARE(s.picView2.DispInterval, 7);
-        QCOMPARE(s.htm.size, true);
+        QCOMPARE(s.htm.size, 2); // 指定 keeps its custom size
         QCOMPARE(s.htm.Panelheight, 50);
+        QCOMPARE(s.htm.PanelWidth, 500); // thumbnails stay within 10 to 500 pixels
     }
 };
 

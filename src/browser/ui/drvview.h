@@ -115,6 +115,8 @@ public:
     void SetConversionOpener(ConversionOpener f);
     // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
     void SetMenuCommand(const QString& name, std::function<void()> f);
+    // While the album editor is open a double-clicked row goes to it: true when it took the path.
+    void SetAlbumAdder(std::function<bool(const QString& path)> f) { albumAdder_ = std::move(f); }
     // The file commands of the menus, the toolbar, the keys and the drive bar's register icon.
     FileCommands& Commands() { return *commands_; }
 
@@ -204,8 +206,10 @@ private:
     ImageWindowOpener imageOpener_;
     CatalogOpener catalogOpener_;
     std::function<void(int key, int order)> catalogSorter_;
+    std::function<bool(const QString& path)> albumAdder_;
     ArchiveOpeners archiveOpeners_;
     ConversionOpener conversionOpener_;
+    QStringList wiredMenus_; // menu items another subsystem runs (SetMenuCommand)
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;
     int heightCorrection_ = 0;

@@ -74,6 +74,8 @@ void DrvView::DoubleClickRow(int row)
     QAbstractItemView* view = List1(app_.settings.picView.DrvListID);
     view->selectionModel()->setCurrentIndex(
         view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (albumAdder_ && albumAdder_(JoinPath(rows_.State().ListFolder, e->name)))
+        return;
     const QString tail = e->name.right(4).toLower();
     if (tail == QLatin1String(".lzh")) {
         archiveMark_ = true;
@@ -269,6 +271,8 @@ void DrvView::SetMenuCommand(const QString& name, std::function<void()> f)
         return;
     connect(a, &QAction::triggered, this, [f = std::move(f)] { f(); });
     a->setEnabled(true);
+    wiredMenus_ << name; // its toolbar button, if it has one, is available from now on
+    applyToolbar();
 }
 
 void DrvView::SetCatalogOpener(CatalogOpener f)

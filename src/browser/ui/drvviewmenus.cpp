@@ -155,6 +155,8 @@ bool DrvView::available(const QString& key) const
         return bool(archiveOpeners_.unpack);
     if (key == QLatin1String("Conv"))
         return bool(conversionOpener_);
+    if (const QAction* menu = actions_->MenuOf(key); menu && wiredMenus_.contains(menu->objectName()))
+        return true;
     static const QStringList ready = { "Delete", "Copy", "Move", "Rename", "Make", "Sort", "Flist", "Detail", "Lately",
         "Select", "Release", "Find" };
     return ready.contains(key);

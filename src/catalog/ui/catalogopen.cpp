@@ -15,10 +15,10 @@
 namespace nubo {
 
 void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QString& path, int entry)> openImage,
-    CatalogArchiveHooks archiveHooks)
+    CatalogArchiveHooks archiveHooks, CatalogAlbumHooks albumHooks)
 {
     auto window = std::make_shared<QPointer<PicView>>();
-    main.SetCatalogOpener([&app, &main, window, openImage, archiveHooks](bool showOnly) {
+    main.SetCatalogOpener([&app, &main, window, openImage, archiveHooks, albumHooks](bool showOnly) {
         PicView* v = *window;
         if (showOnly) {
             if (!v)
@@ -37,6 +37,9 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
             *window = v;
             v->openImage = openImage;
             v->archiveHooks = archiveHooks;
+            v->albumHooks = albumHooks;
+            v->albumOpen = albumHooks.open;
+            v->addToAlbum = albumHooks.add;
             FileListState& list = app.browser.list;
             v->showsMainFolder = [&list] {
                 return !list.ListRebuilt && list.ListFolder == list.CurrentFolder;

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalog/albumlist.h"
 #include "catalog/catalogcommands.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ class DrvView;
 // openImage opens the image window on a cell's picture (modeless); archiveHooks copy, delete and
 // rename archive members.
 void ConnectCatalog(AppContext& app, DrvView& main,
-    std::function<void(const QString& path, int entry)> openImage = {}, CatalogArchiveHooks archiveHooks = {});
+    std::function<void(const QString& path, int entry)> openImage = {}, CatalogArchiveHooks archiveHooks = {},
+    CatalogAlbumHooks albumHooks = {});
 
 } // namespace nubo

@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/paths.h"
 #include "core/routines.h"
+#include "core/ui/percentbar.h"
 #include "fileops/filelisthost.h"
 
 #include <QApplication>
@@ -37,29 +38,6 @@ QRadioButton* radio(QWidget* parent, const QString& name, const QString& text, Q
 
 QString idx(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
 
-// The percent bar of a run.
-class PercentBar : public QWidget {
-public:
-    explicit PercentBar(QWidget* parent) : QWidget(parent) { setMinimumHeight(18); }
-    void set(int done, int total)
-    {
-        done_ = done;
-        total_ = total;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setBackground(palette().window());
-        DrawPercentBar(p, rect().adjusted(0, 0, -1, -1), done_, total_);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    int done_ = 0, total_ = 0;
-};
 } // namespace
 
 JokenDlg* JokenDlg::Of(AppContext& app)

@@ -15,6 +15,7 @@
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/paths.h"
+#include "core/filenames.h"
 #include "core/prompter.h"
 #include "core/routines.h"
 #include "imaging/ui/picturenotices.h"
@@ -232,8 +233,8 @@ void PicView::buildMenus()
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, "mnuFF_0", QStringLiteral("ｱﾙﾊﾞﾑの作成(&A)"));
-    add(file, "mnuFF_1", QStringLiteral("ｱﾙﾊﾞﾑ一覧(&L)..."));
+    add(file, "mnuFF_0", QStringLiteral("ｱﾙﾊﾞﾑの作成(&A)"), [this] { AlbumCommand(); });
+    add(file, "mnuFF_1", QStringLiteral("ｱﾙﾊﾞﾑ一覧(&L)..."), [this] { AlbumListCommand(); });
     file->addSeparator();
     add(file, "mnuFDelete", QStringLiteral("削除(&D)"), [this] { DeleteCommand(); });
     add(file, "mnuFCopy", QStringLiteral("複写(&C)"), [this] { CopyCommand(); });
@@ -543,6 +544,7 @@ void PicView::InitVariable()
 
 void PicView::OpenCatalog(bool mainWindowNormal)
 {
+    AlbumListMode = false; // the main window's list again
     const IniStore& ini = app_.ini;
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
     const int h = int(ini.Read(keys::PicViewHeight));
@@ -862,6 +864,39 @@ void PicView::afterTool()
     paintCells();
     updatePanels();
     toolButtonEnable();
+}
+
+void PicView::AlbumListCommand()
+{
+    if (!albumHooks.pictures)
+        return;
+    FileDialogRequest request;
+    request.folder = app_.settings.env.AlbumDir;
+    request.filter = QStringLiteral("ｱﾙﾊﾞﾑ(*.ALF)|*.alf|");
+    const auto chosen = app_.prompter.OpenFile(request);
+    if (!chosen || chosen->path.isEmpty())
+        return;
+    const AlbumPictureList pictures = albumHooks.pictures(chosen->path);
+    stopFill();
+    setBusy(true);
+    const QString shown = BuildAlbumCatalogList(app_, pictures);
+    AlbumListMode = true;
+    setWindowTitle(QStringLiteral("アルバム画像一覧 ") + DisplayName(shown));
+    InitVariable();
+    PanelpicDisp(1);
+    setMode(0);
+    setBusy(false);
+}
+
+void PicView::AlbumCommand()
+{
+    if (!albumHooks.create)
+        return;
+    // An open editor only comes to the front; a new one takes the current picture.
+    QStringList paths;
+    if (!(albumOpen && albumOpen()) && !session_.CurrentFileName.isEmpty() && !currentPicturePath().isEmpty())
+        paths << currentPicturePath();
+    albumHooks.create(paths);
 }
 
 QString PicView::currentPicturePath() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalog/albumlist.h"
 #include "catalog/catalogcommands.h"
 #include "catalog/cataloggrid.h"
 #include "catalog/checkingfill.h"
@@ -71,12 +72,17 @@ public:
     // The confirmation dialog of the file commands (the default shows MsgDlg).
     ConfirmFn confirm;
     CatalogArchiveHooks archiveHooks;
+    CatalogAlbumHooks albumHooks;
 
     // The file commands, as the menus run them.
     void DeleteCommand();
     void CopyCommand();
     void MoveCommand();
     void AllProcCommand();
+    // ｱﾙﾊﾞﾑ一覧: the pictures of an album file chosen by the user become the catalog's pages.
+    void AlbumListCommand();
+    // ｱﾙﾊﾞﾑの作成: the album editor in its album role, with the current picture.
+    void AlbumCommand();
     // Redisplay of the filled (or the selected) cells, from the cache or with the cache made again.
     void Redisplay(bool selectedOnly, int skipCache);
     // Refills the current page after files changed.

@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes to the web page reader and the link decoder.
+#include "weblist/webpage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QList<nubo::WebPageRecord> records = nubo::ParseWebPage(bytes);
+    if (records.size() > nubo::kMaxWebPageRecords)
+        __builtin_trap();
+    for (const nubo::WebPageRecord& r : records) {
+        if (r.width < 0 || r.height < 0)
+            __builtin_trap();
+        // What is written back reads back the same.
+        if (nubo::DecodeLinkPath(nubo::EncodeLinkPath(r.source)) != r.source)
+            __builtin_trap();
+    }
+    return 0;
+}
