@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "album/ui/albumprintdlg.h"
+
 #include "album/ui/albumopen.h"
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
@@ -8,18 +10,25 @@
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/catalogopen.h"
+#include "catalog/ui/picview.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "core/paths.h"
+#include "core/filenames.h"
+#include "core/prompter.h"
 #include "imageview/ui/imagewindows.h"
 #include "imaging/fileinfo.h"
 #include "tools/conversion.h"
+#include "tools/iconreader.h"
+#include "tools/ui/iconlist.h"
 #include "tools/ui/outform.h"
+#include "settings/envsettings.h"
 #include "weblist/ui/webliststart.h"
 
 #include <QAction>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <QLabel>
 
 namespace nubo {
@@ -84,7 +93,10 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     };
     // The one album editor, opened from the main window and from the catalog.
     auto* albums = new AlbumEditors(app, window);
-    albums->configure = [window, images](Print1& editor) {
+    albums->configure = [&app, window, images](Print1& editor) {
+        editor.Document().paperLookup = album::PaperOfRow;
+        editor.PrintSheetSizeMove(CurrentAlbumPaper(app));
+        editor.printCommand = [&app, e = &editor](const QString& command) { RunAlbumPrintCommand(app, *e, command); };
         editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
         editor.showCatalog = [window] {
             if (QAction* list = window->findChild<QAction*>(QStringLiteral("mnuFList")))
@@ -94,7 +106,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     ConnectAlbum(*albums, *main);
     ConnectCatalog(
         app, *main,
-        [&app, images](const QString& path, int entry) {
+        [&app, images](const QString& path, int entry, const PicView::PictureStepper& step) {
             // A member is opened from its work copy; the caption names the archive and the member.
             const QList<CatalogEntry>& list = app.browser.catalog.CatalogList;
             const int k = entry - 1; // the catalog counts its entries from 1
@@ -107,7 +119,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
                     false);
                 return;
             }
-            images->ImageDisplay(path, entry, false);
+            images->ImageDisplay(path, entry, false, QString(), step);
         },
         members, albums->CatalogHooks());
     main->RestoreToolbar();
@@ -128,6 +140,33 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
         main->SetArchiveOpeners({ [archives] { archives->OpenUtility(); }, [archives] { archives->Unpack(); },
             [archives] { archives->Pack(); } });
     }
+    {
+        // One icon list window at a time, made when a program file with icons is first listed.
+        auto icons = std::make_shared<QPointer<iconlist>>();
+        window->SetIconListHooks({ [&app, window, icons](const QString& folder, const QString& name) {
+                                      IconFile f;
+                                      if (!f.Load(JoinPath(folder, name))) {
+                                          app.prompter.Message(DisplayName(name) + QStringLiteral("\r\n") + f.Error(),
+                                              QString(), Icon::Exclamation);
+                                          return false;
+                                      }
+                                      if (f.Count() == 0)
+                                          return false;
+                                      if (!*icons) {
+                                          *icons = new iconlist(app, window);
+                                          (*icons)->setAttribute(Qt::WA_DeleteOnClose);
+                                      }
+                                      (*icons)->show();
+                                      (*icons)->raise();
+                                      (*icons)->Display(folder, name);
+                                      return true;
+                                  },
+            [icons](const QString& folder, const QString& name) {
+                if (*icons && (*icons)->isVisible())
+                    (*icons)->Display(folder, name);
+            } });
+    }
+    LoadExtensionAliases(app.ini, app.types);
     window->SetMenuCommand(QStringLiteral("mnuSBMP"), [&app, window] { RunListConditionSelection(app, *window); });
     window->SetMenuCommand(QStringLiteral("mnuOList"), [&app, window] {
         QStringList selected;

@@ -1,4 +1,5 @@
 #include "album/albumfile.h"
+#include "app/cliprint.h"
 #include "archive/unlha.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
@@ -12,19 +13,23 @@
 #include "core/commandline.h"
 #include "core/textfile.h"
 #include "core/paths.h"
+#include "fileops/fileengine.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
+#include "tools/iconsave.h"
 #include "catalog/thumbcache.h"
 #include "core/startup.h"
 #include "weblist/webcommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QTextStream>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -47,6 +52,8 @@ void usage(QTextStream& out)
            "  formats                 the writable format codes with their depths\n"
            "  thumbnail IN OUT [--box WxH]\n"
            "                          IN reduced into the box (default 92x68), saved as JPEG\n"
+           "  icons FILE [-o DIR]     save every icon of a Windows program or .ico file as a\n"
+           "                          32x32 24-bit BMP over grey 192 (NAME01.bmp ...) in DIR\n"
            "  lha l ARCHIVE           list the members of an LHA archive\n"
            "  lha x ARCHIVE DEST/ [MEMBER...]   extract (all, or the members named)\n"
            "  lha a|u|m ARCHIVE BASE/ FILE...   add, update or move files (FILE relative to BASE)\n"
@@ -56,6 +63,10 @@ void usage(QTextStream& out)
            "                          write the folder's HTML picture list and its thumbnails\n"
            "  album-pictures ALBUM    the picture files an album lists, one a line (a picture\n"
            "                          without a folder of its own lies beside the album)\n"
+           "  print-list FOLDER --pdf OUT.pdf [--names]\n"
+           "                          the folder's pictures as a list page, into a PDF file\n"
+           "  print-album ALBUM --pdf OUT.pdf [--origin LEFT,TOP]\n"
+           "                          an album's sheet (origin in millimetres) into a PDF file\n"
            "  --version               print the version\n"
            "  --help                  print this help\n";
 }
@@ -258,8 +269,10 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         return 0;
     }
 
-    if (nubo::FolderError(outDir) != 0) {
-        err << "nubo-cli convert: " << nubo::DisplayName(outDir) << ": no such folder\n";
+    // A folder that is not there yet is made, as a script expects of an output folder.
+    outDir = nubo::AbsoluteFromCurrent(outDir);
+    if (nubo::FolderError(outDir) != 0 && nubo::MakeFolderPath(outDir) != 0) {
+        err << "nubo-cli convert: " << nubo::DisplayName(outDir) << ": the folder cannot be made\n";
         return 2;
     }
     job.outputFolder = outDir;
@@ -326,10 +339,21 @@ int Thumbnail(const QStringList& args, QTextStream& err)
     int notice = 0;
     int rc = nubo::LoadReducedPicture(
         files[0], [&](QSize s) { return nubo::ThumbnailSize(s, 15, 15, box * 15); }, &t, &full, &notice);
+    // The kind of file the name asks for.
+    const QString outName = nubo::FileNamePart(files[1]);
+    const QString ext = outName.mid(outName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    const int format = ext == QLatin1String("png") ? nubo::fmt::kPng
+        : QStringList { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe") }.contains(ext)
+        ? nubo::fmt::kJpeg
+        : 0;
+    if (format == 0) {
+        err << "nubo-cli thumbnail: " << nubo::DisplayName(files[1]) << ": name the output .png or .jpg\n";
+        return 2;
+    }
     if (rc == 0) {
         nubo::ImageSurface s;
         s.SetImage(t, 24);
-        rc = s.Save(files[1], nubo::fmt::kJpeg, 24, 20);
+        rc = s.Save(files[1], format, 24, 20);
     }
     if (rc != 0) {
         err << nubo::DisplayName(files[0]) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
@@ -380,7 +404,12 @@ int main(int argc, char** argv)
 {
     // Pictures are decoded, scaled and written without a window system, which also keeps the
     // start of each run short.
-    QCoreApplication app(argc, argv);
+    // Printing lays out text, which takes the font database of a (window-less) GUI application.
+    const bool printing = argc > 1 && std::strncmp(argv[1], "print-", 6) == 0;
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(
+        printing ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("nubo-cli"));
     QTextStream out(stdout), err(stderr);
     const QStringList args = nubo::ArgumentsFromArgv(argc, argv);
@@ -405,12 +434,18 @@ int main(int argc, char** argv)
         return Thumbnail(args.mid(1), err);
     if (cmd == QLatin1String("lha"))
         return Lha(args.mid(1), out, err);
+    if (cmd == QLatin1String("icons"))
+        return nubo::IconsCommand(args.mid(1), out, err);
     if (cmd == QLatin1String("album-pictures")) {
         out.flush();
         return AlbumPictures(argc, argv, err);
     }
     if (cmd == QLatin1String("formats"))
         return Formats(out);
+    if (cmd == QLatin1String("print-list"))
+        return nubo::cli::PrintList(args.mid(1), out, err);
+    if (cmd == QLatin1String("print-album"))
+        return nubo::cli::PrintAlbum(args.mid(1), out, err);
     if (cmd == QLatin1String("weblist")) {
         QStringList raw; // names exactly as given, also when they are not UTF-8
         for (int i = 2; i < argc; ++i)

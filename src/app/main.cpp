@@ -4,6 +4,7 @@
 #include "core/commandline.h"
 #include "core/startup.h"
 #include "core/ui/qtprompter.h"
+#include "core/ui/translations.h"
 #include "imaging/backends.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
             icon.addFile(QStringLiteral(":/nubo/nubo-%1.png").arg(QLatin1String(size)));
     }
     QApplication::setWindowIcon(icon);
+    (void)nubo::InstallJapaneseQtTranslations(); // without them Qt's dialogs stay in English
 
     const QString commandLine = nubo::CommandLineFromArguments(nubo::ArgumentsFromArgv(argc, argv));
 

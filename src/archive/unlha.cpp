@@ -1,7 +1,6 @@
 #include "archive/unlha.h"
 
 #include "archive/lharchive.h"
-#include "core/commandline.h"
 #include "core/paths.h"
 
 #include <QDateTime>
@@ -226,7 +225,7 @@ int Unlha(const QStringList& rawTokens, QString* output, const ArchiverHooks& ho
         return ArcOk;
     }
     if (cmd == QLatin1String("x") || cmd == QLatin1String("e")) {
-        const QString dest = base.isEmpty() ? DirectoryPart(AbsoluteExactPath(archive)) : base;
+        const QString dest = base.isEmpty() ? DirectoryPart(AbsoluteFromCurrent(archive)) : base;
         QStringList patterns;
         for (const QString& n : names)
             patterns << n;

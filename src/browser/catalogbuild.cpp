@@ -11,6 +11,7 @@
 #include "core/routines.h"
 #include "core/textfile.h"
 #include "imaging/fileinfo.h"
+#include "imaging/loadpicture.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -70,7 +71,7 @@ QList<ArchivePicture> LzhExractChk(const QString& workDir, const QString& archiv
         p.name = name;
         p.path = f.path;
         PictureInfo info;
-        if (GetFileInfo(f.path, &info) == 0) {
+        if (GetUprightInfo(f.path, &info) == 0) {
             p.width = info.width;
             p.height = info.height;
             p.bits = info.bits;
@@ -132,7 +133,7 @@ int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, i
     return int(pictures.size());
 }
 
-int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count)
+int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count, bool upright)
 {
     FileListEntry& fe = list.FileList[k];
     const QString path = JoinPath(list.ListFolder, fe.name);
@@ -158,7 +159,7 @@ int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, i
     fe.catalogPosition = count;
 
     PictureInfo info;
-    (void)GetFileInfo(path, &info); // a file not recognised keeps the zero facts
+    (void)GetUprightInfo(path, &info, upright); // a file not recognised keeps the zero facts
     if (info.bits > 0 && info.format != 0) {
         e.width = info.width;
         e.height = info.height;
@@ -189,7 +190,7 @@ int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat,
         if (app.settings.select.LHADisp)
             LzhImageStore(app, cat, list, row, k, count);
     } else if (IsPictureFile(path, app.settings.select.LHADisp)) {
-        const int err = ImageStoreProc(cat, list, row, k, count);
+        const int err = ImageStoreProc(cat, list, row, k, count, app.settings.select.ExifRotate);
         if (err != 0) {
             QString title = QStringLiteral("ImageStoreProc err=") + QString::number(err) + QStringLiteral(" fn=") + path;
             ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);

@@ -33,7 +33,7 @@ int LzhImageStore(AppContext& app, CatalogListState& cat, FileListState& list, i
 
 // Appends one entry for a plain picture at list row `row` (file entry index k); returns 0 or
 // the error number (the entry stays, with what could be read).
-int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count);
+int ImageStoreProc(CatalogListState& cat, FileListState& list, int row, int k, int& count, bool upright = true);
 
 // Appends the entries of list row `row` (file entry index k) when it holds a picture, as the
 // list builder does; returns how many were added. An entry that could not be read completely is

@@ -22,6 +22,11 @@ struct CatalogAlbumHooks {
     std::function<void(const QString& path)> add; // adds a picture to the open editor
     // Opens the album editor in its album role with the given pictures (or only shows it).
     std::function<void(const QStringList& paths)> create;
+    // Opens the album editor in its print role with the pictures in the print commands' grid
+    // (or only shows it when it is open).
+    std::function<void(const QStringList& paths)> print;
+    // The list-print options changed the paper: an open editor's sheet takes it.
+    std::function<void()> paperChanged;
 };
 
 // Makes the catalog list from an album's pictures: all of them in the first picture's folder

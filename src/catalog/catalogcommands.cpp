@@ -162,6 +162,10 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
 {
     bool changed = false;
     bool all = false;
+    // What cannot go to the trash is deleted for good only when the user says so, as the main
+    // window asks.
+    int forGood = 0;
+    const TrashFallback fallback = AskDeleteForGood(app, forGood);
     for (int k : entries) {
         if (k < 0 || k >= cat.CatalogList.size())
             continue;
@@ -191,8 +195,10 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
                 all = b == Answer::Yes;
             }
         }
-        if (const int err = DeleteToTrash(path)) {
-            QString title;
+        if (const int err = DeleteToTrash(path, fallback)) {
+            if (forGood == 2)
+                continue; // kept, as the user chose
+            QString title = QStringLiteral("ファイルの削除");
             ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
             continue;
         }

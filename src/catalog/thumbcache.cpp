@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/textfile.h"
 #include "fileops/fileengine.h"
+#include "fileops/safecopy.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
@@ -22,6 +23,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cstdio>
 
@@ -34,13 +36,6 @@ namespace nubo {
 namespace {
 
 const QColor kPlaceholder(192, 192, 192);
-
-QImage placeholder(QSize size)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(kPlaceholder);
-    return img;
-}
 
 // Modification time in nanoseconds, or -1 when the file cannot be read.
 qint64 modifiedNs(const QString& path)
@@ -90,6 +85,7 @@ ThumbnailOptions ThumbnailOptions::From(const AppContext& app)
     o.twipsX = TwipsPerPixelX();
     o.twipsY = TwipsPerPixelY();
     o.extract = app.imaging.WorkExtract;
+    o.upright = s.ExifRotate;
     return o;
 }
 
@@ -141,71 +137,19 @@ QString CatalogCacheFile(const ThumbnailOptions& o, const ThumbnailRequest& r)
     return CacheFilePath(o.cacheDir, JoinPath(JoinPath(r.folder, r.archiveName), r.name), r.memberSuffix);
 }
 
-int LoadReducedPicture(
-    const QString& path, const std::function<QSize(QSize)>& target, QImage* out, QSize* fullSize, int* notice)
+int LoadReducedPicture(const QString& path, const std::function<QSize(QSize)>& target, QImage* out, QSize* fullSize,
+    int* notice, bool upright)
 {
-    *out = QImage();
-    PictureInfo info;
-    int rc = GetFileInfo(path, &info);
-    if (rc != 0) {
-        // Icons and MAG pictures are shown even when their content is not recognised.
-        const QString ext = ExtensionPart(path);
-        QImage img;
-        if (ext == QLatin1String("ico")) {
-            QFile file;
-            if (OpenExact(file, path)) {
-                QImageReader reader(&file, "ico");
-                img = reader.read();
-            }
-            if (img.isNull())
-                return imgerr::kRead;
-        } else if (ext == QLatin1String("mag")) {
-            PictureInfo mag;
-            mag.format = fmt::kMag;
-            if (DecodePictureFile(path, mag, &img) != 0)
-                return rc;
-        } else {
-            return rc;
-        }
-        *fullSize = img.size();
-        *out = reduceTo(img, target(img.size()));
-        return 0;
-    }
-    *fullSize = QSize(info.width, info.height);
-    const QSize t = target(*fullSize);
-    if (t.isEmpty())
-        return imgerr::kBadSize;
-    QImage img;
-    switch (info.format) {
-    case fmt::kJpeg:
-        rc = DecodeJpegFile(path, info.offset, t, &img);
-        if (ExtensionPart(path) == QLatin1String("gif"))
-            *notice = 1;
-        break;
-    case fmt::kGif:
-        *notice = 1;
-        *out = placeholder(t);
-        return 0;
-    case fmt::kPng: // rows reduced while they decode: the full picture is never held
-        rc = DecodePngFile(path, t, &img);
-        break;
-    case fmt::kPsd:
-        if (HasPsdTransparency(path) > 0) {
-            *notice = 2;
-            *out = placeholder(t);
-            return 0;
-        }
-        [[fallthrough]];
-    default:
-        if (info.bits <= 0) {
-            *out = placeholder(t);
-            return 0;
-        }
-        rc = DecodePictureFile(path, info, &img);
-        break;
-    }
-    *out = rc == 0 && !img.isNull() ? reduceTo(img, t) : placeholder(t);
-    return rc;
+    LoadOptions lo;
+    lo.target = target;
+    lo.exact = true;
+    lo.upright = upright;
+    const LoadedPicture lp = LoadPicture(path, lo);
+    *fullSize = QSize(lp.info.width, lp.info.height);
+    for (LoadNotice n : lp.notices)
+        *notice = n == LoadNotice::GifNotShown ? 1 : 2;
+    *out = lp.image;
+    return lp.error;
 }
 
 void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r, QSize fullSize, QImage& picture,
@@ -223,6 +167,16 @@ void ScaleAndCacheThumbnail(const ThumbnailOptions& o, const ThumbnailRequest& r
                 result.stampError = err;
         }
         picture = reduceTo(picture, t);
+    }
+    // Drawn over the plain cell's gray, so a cell read back from the (opaque) cache file looks
+    // like the one made fresh.
+    if (picture.hasAlphaChannel()) {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(kPlaceholder);
+        QPainter p(&flat);
+        p.drawImage(0, 0, picture);
+        p.end();
+        picture = flat;
     }
     if (!o.cache)
         return;
@@ -268,7 +222,7 @@ static ThumbnailResult memberThumbnail(const ThumbnailOptions& o, const Thumbnai
     QImage img;
     QSize full;
     const int rc = LoadReducedPicture(
-        copy, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice);
+        copy, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice, o.upright);
     if (rc != 0)
         result.error = rc;
     ScaleAndCacheThumbnail(o, r, full, img, result);
@@ -309,6 +263,8 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
         if (GetFileInfo(path, &info) == 0 && isJpegKind(info.format)) {
             QImage stamp;
             if (ReadStamp(path, &stamp) == 0 && !stamp.isNull() && !o.cache) {
+                if (o.upright) // the stamp is stored as the picture is
+                    stamp = TurnUpright(stamp, PictureOrientation(path, info));
                 const QSize t = ThumbnailSize(stamp.size(), o.twipsX, o.twipsY);
                 result.image = reduceTo(stamp, t);
                 done = true;
@@ -319,7 +275,7 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
         QImage img;
         QSize full;
         const int rc = LoadReducedPicture(
-            path, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice);
+            path, [&](QSize s) { return ThumbnailSize(s, o.twipsX, o.twipsY); }, &img, &full, &result.notice, o.upright);
         if (rc != 0)
             result.error = rc;
         ScaleAndCacheThumbnail(o, r, full, img, result);
@@ -347,7 +303,9 @@ bool StampSaveProc(const QString& path, int stampWidth, int stampHeight, int* er
         *error = ErrorFromErrno(errno);
         return false;
     }
-    const int rc = AddStampToJpeg(path, QSize(stampWidth, stampHeight), 24);
+    // The stamped file is a new version: the old one goes to the trash first.
+    const int rc = ReplaceKeepingOld(
+        path, [&](const QString& to) { return AddStampToJpeg(path, QSize(stampWidth, stampHeight), 24, to); });
     if (rc != 0) {
         *error = rc;
         return false;

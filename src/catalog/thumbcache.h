@@ -19,6 +19,7 @@ struct ThumbnailOptions {
     bool saveStamp = false; // re-save JPEG files with a reduced picture
     int stampFactor = 20; // quality factor of cache files
     int saveBits = 2; // 0: 8, 1: 16, else 24 bits per pixel
+    bool upright = true; // photos turned as their EXIF orientation says
     double twipsX = 15, twipsY = 15;
     // Extracts an archive member into the work folder under a name of its own (see
     // ImagingState::WorkExtract); while unset, members get no thumbnail.
@@ -62,12 +63,12 @@ QSize ThumbnailSize(QSize picture, double twipsX, double twipsY, QSize areaTw = 
 // different archives of one folder get different files: the archive's name is a folder level.
 QString CatalogCacheFile(const ThumbnailOptions& o, const ThumbnailRequest& r);
 
-// The picture of a file, decoded no larger than needed for `target` of its full size and
-// reduced to exactly that size (a JPEG is decoded at a reduced DCT scale). The kinds the
-// loader does not show (GIF, Photoshop files with transparency, pictures whose depth is not
-// reported) and damaged files give a light-gray picture. *notice as in ThumbnailResult.
+// The picture of a file through the loader, decoded no larger than needed for `target` of its
+// full (upright) size and reduced to exactly that size (a JPEG is decoded at a reduced DCT
+// scale). The kinds the loader does not show and files that fail to decode give a light-gray
+// picture. *notice as in ThumbnailResult; upright: turn as the EXIF orientation says.
 int LoadReducedPicture(const QString& path, const std::function<QSize(QSize)>& target, QImage* out, QSize* fullSize,
-    int* notice);
+    int* notice, bool upright = true);
 
 // Leaves the thumbnail of an entry in the result: a current cache file, else a JPEG's stamp
 // (when that serves), else the picture fully loaded, reduced and cached. Safe on any thread.

@@ -4,13 +4,16 @@
 #include "core/settings.h"
 #include "core/imagingstate.h"
 #include "core/liststate.h"
+#include "core/paper.h"
 
 #include <QString>
 #include <atomic>
+#include <memory>
 
 namespace nubo {
 
 class Prompter;
+class ProgramPrinter;
 
 // Values of the start-up and shutdown sequence that every window reads.
 struct CoreState {
@@ -51,8 +54,11 @@ public:
     TypeTables types;
     BrowserState browser;
     ImagingState imaging;
+    PaperState paper; // the album sheet and list printing paper
+    // The one printer of the program, made by the first window that prints (PrinterOf).
+    std::shared_ptr<ProgramPrinter> printer;
 
-    // Re-reads every loader key of the settings file.
+    // Re-reads every loader key of the settings file (the paper among them).
     void LoadSettings();
 };
 

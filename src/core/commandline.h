@@ -10,7 +10,4 @@ namespace nubo {
 // and argv as QCoreApplication left them, its own options removed.
 QStringList ArgumentsFromArgv(int argc, const char* const* argv);
 
-// A path given relative to the working folder made absolute, by the exact bytes of both.
-QString AbsoluteExactPath(const QString& path);
-
 } // namespace nubo

@@ -1,4 +1,5 @@
 #include "core/filetypes.h"
+#include "core/routines.h"
 
 #include "core/paths.h"
 
@@ -132,7 +133,7 @@ void TypeTables::SetAliases(const QList<QPair<int, QString>>& listsByTypeIndex)
 {
     ExtensionAliasTable.clear();
     for (const auto& [typeIndex, list] : listsByTypeIndex) {
-        for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString& item : SplitFields(list.trimmed())) {
             const QString p = item.trimmed().toLower().left(3);
             if (!p.isEmpty())
                 ExtensionAliasTable.append({p, typeIndex});

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -63,6 +64,21 @@ QString StripQuotes(const QString& text)
     if (t.endsWith(QLatin1Char('"')))
         t.chop(1);
     return t;
+}
+
+QString AbsoluteFromCurrent(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    char* cwd = ::getcwd(nullptr, 0); // any length
+    if (!cwd)
+        return path;
+    const QString here = NameFromNative(QByteArrayView(cwd));
+    std::free(cwd);
+    QString p = path;
+    while (p.startsWith(QLatin1String("./")))
+        p.remove(0, 2);
+    return JoinPath(here, p);
 }
 
 QString WithoutTrailingSlash(const QString& path)

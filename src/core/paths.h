@@ -16,6 +16,8 @@ QString ExtensionPart(const QString& name);
 QString ListEntryName(const QString& row);
 // Trimmed, then one leading and one trailing double quote removed.
 QString StripQuotes(const QString& text);
+// A path as given on a command line made absolute against the current folder, by its bytes.
+QString AbsoluteFromCurrent(const QString& path);
 // Removes one trailing "/" unless the path is the root.
 QString WithoutTrailingSlash(const QString& path);
 

@@ -1,5 +1,8 @@
 #include "core/routines.h"
 
+#include <QRect>
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/prompter.h"
 
@@ -125,29 +128,67 @@ int RoundEven(double v)
     return static_cast<int>(std::nearbyint(v));
 }
 
+// At TABs when the text holds any (every piece a field, empty ones too); else at commas outside
+// double quotes, a quoted part ending at a quote before a comma or at the end (a quote elsewhere
+// is text), and an empty last field dropped. Fields keep their blanks.
 QStringList SplitFields(const QString& text)
 {
-    QStringList out;
     if (text.contains(QLatin1Char('\t')))
         return text.split(QLatin1Char('\t'));
+    const QChar separator = QLatin1Char(',');
+    QStringList out;
     QString cur;
     bool quoted = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char(',') && !quoted) {
+    const QChar quote = QLatin1Char('"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quoted && c == quote) {
+            quoted = true;
+        } else if (quoted && c == quote) {
+            // A quote closes the field only before a separator or at the end; else it is text.
+            if (i + 1 == text.size() || text[i + 1] == separator) {
+                out << cur;
+                cur.clear();
+                quoted = false;
+                ++i;
+            } else {
+                cur += c;
+            }
+        } else if (!quoted && c == separator) {
             out << cur;
             cur.clear();
-        } else
+        } else {
             cur += c;
+        }
     }
-    out << cur;
+    if (!cur.isEmpty())
+        out << cur;
     return out;
 }
 
 int TwipsToPixels(int twips)
 {
     return RoundEven(twips / TwipsPerPixelX());
+}
+
+} // namespace nubo
+
+namespace nubo {
+
+QRect KeepInsideWorkArea(const QRect& outer, const QRect& area)
+{
+    if (area.isEmpty())
+        return outer;
+    QRect r(outer.topLeft(), outer.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+    return r;
+}
+
+QRect FirstMainWindowRect(const QRect& area)
+{
+    const QSize size(area.width() * 7 / 10, area.height() * 3 / 4);
+    return QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
 }
 
 } // namespace nubo

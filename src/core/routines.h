@@ -16,6 +16,12 @@ double LeadingNumber(const QString& text);
 // selStart/selLength describe the selection, which the typed character replaces.
 int NumericKeyFilter(const QString& text, int selStart, int selLength, int key, float minimum, float maximum);
 
+// A window's outer rectangle moved, and shrunk only where it must, to lie inside the work area.
+QRect KeepInsideWorkArea(const QRect& outer, const QRect& workArea);
+// The main window's first rectangle when no size is stored: a good share of the work area,
+// centred in it.
+QRect FirstMainWindowRect(const QRect& workArea);
+
 // A green bar of done/total with the percentage centred on it; above 100 shows 100.
 void DrawPercentBar(QPainter& painter, const QRect& box, double done, double total);
 

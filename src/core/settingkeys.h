@@ -109,6 +109,8 @@ inline constexpr SettingKey BMPExistNOCHK { "SelectOption", "BMPExistNOCHK", T::
 inline constexpr SettingKey NOCHKView { "SelectOption", "NOCHKView", T::Check, 0 };
 inline constexpr SettingKey PageTimer { "SelectOption", "PageTimer", T::Int, 1 };
 inline constexpr SettingKey SaveBits { "SelectOption", "SaveBits", T::Int, 2 };
+// Photos shown as their EXIF orientation says (on unless turned off).
+inline constexpr SettingKey ExifRotate { "SelectOption", "ExifRotate", T::Check, 1 };
 
 // [SlideOption]
 inline constexpr SettingKey Slidechk { "SlideOption", "Slidechk", T::Check, 0 };

@@ -1,9 +1,14 @@
 #include "core/settings.h"
+#include "core/printoptions.h"
 
 #include "core/inistore.h"
 #include "core/paths.h"
 
+#include <QFont>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
 
 namespace nubo {
 
@@ -42,6 +47,7 @@ const QList<SelectOptionField>& SelectOptionFields()
         { &keys::NOCHKView, nullptr, &S::NOCHKView },
         { &keys::PageTimer, &S::PageTimer },
         { &keys::SaveBits, &S::SaveBits },
+        { &keys::ExifRotate, nullptr, &S::ExifRotate },
     };
     return fields;
 }
@@ -100,6 +106,50 @@ QString EffectiveBrowser(const HtmEditSettings& h)
     return launcher.isEmpty() ? QStringLiteral("xdg-open") : launcher;
 }
 
+PrintOptions ReadPrintOptions(const IniStore& ini, int boxDefault)
+{
+    PrintOptions po;
+    po.FileNamePaste = ini.ReadOn(keys::FileNamePaste);
+    po.PasteBMPSizeWidth = int(ini.Read(keys::PasteBMPSizeWidth, boxDefault));
+    po.PasteBMPSizeHeight = int(ini.Read(keys::PasteBMPSizeHeight, boxDefault));
+    po.PrintScale = num(ini, keys::PrintScale);
+    po.BMPIntervalX = num(ini, keys::BMPIntervalX);
+    po.BMPIntervalY = num(ini, keys::BMPIntervalY);
+    po.PrintStartX = num(ini, keys::PrintStartX);
+    po.PrintStartY = num(ini, keys::PrintStartY);
+    po.PrintFontName = ini.ReadText(keys::PrintFontName);
+    po.PrintFontSize = ClampFontSize(num(ini, keys::PrintFontSize) / 100.0);
+    po.PrintForeColor = static_cast<std::uint32_t>(IniStore::LeadingInteger(ini.ReadText(keys::PrintForeColor)));
+    po.PrintFontBold = ini.ReadOn(keys::PrintFontBold);
+    po.PrintFontItalic = ini.ReadOn(keys::PrintFontItalic);
+    return po;
+}
+
+void InstallFontSubstitutes()
+{
+    for (const auto& [win, ipa] : { std::pair { "ＭＳ ゴシック", "IPAGothic" },
+             std::pair { "ＭＳ Ｐゴシック", "IPAPGothic" }, std::pair { "ＭＳ 明朝", "IPAMincho" } })
+        if (QFont::substitutes(QString::fromUtf8(win)).isEmpty())
+            QFont::insertSubstitution(QString::fromUtf8(win), QLatin1String(ipa));
+}
+
+void WritePrintOptions(IniStore& ini, const PrintOptions& po)
+{
+    ini.WriteText(keys::FileNamePaste, CheckFlag(po.FileNamePaste));
+    ini.Write(keys::PrintScale, po.PrintScale);
+    ini.Write(keys::PrintStartX, po.PrintStartX);
+    ini.Write(keys::PrintStartY, po.PrintStartY);
+    ini.Write(keys::PasteBMPSizeWidth, po.PasteBMPSizeWidth);
+    ini.Write(keys::PasteBMPSizeHeight, po.PasteBMPSizeHeight);
+    ini.Write(keys::BMPIntervalX, po.BMPIntervalX);
+    ini.Write(keys::BMPIntervalY, po.BMPIntervalY);
+    ini.WriteText(keys::PrintFontName, po.PrintFontName);
+    ini.Write(keys::PrintFontSize, std::lround(ClampFontSize(po.PrintFontSize) * 100));
+    ini.WriteText(keys::PrintForeColor, QString::number(po.PrintForeColor));
+    ini.WriteText(keys::PrintFontBold, MenuFlag(po.PrintFontBold));
+    ini.WriteText(keys::PrintFontItalic, MenuFlag(po.PrintFontItalic));
+}
+
 void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettings& s)
 {
     PicViewSettings& pv = s.picView;
@@ -129,7 +179,8 @@ void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettin
     e.iniDirChk = ini.ReadOn(keys::iniDirChk);
     e.iniDirChk2 = ini.ReadOn(keys::iniDirChk2);
     e.cacheChk = ini.ReadOn(keys::cacheChk);
-    e.CacheSize = num(ini, keys::CacheSize);
+    // Kilobytes: kept at 32 bits, so a cache above 32 MB keeps its size.
+    e.CacheSize = int(ini.ReadIniLong(keys::CacheSize.Section(), keys::CacheSize.Key(), std::int32_t(keys::CacheSize.def)));
 
     SlideOptions& sl = s.slide;
     sl.Slidechk = ini.ReadOn(keys::Slidechk);
@@ -146,20 +197,7 @@ void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettin
     s.printDlg.PrtTop = num(ini, keys::PrtTop);
     IniBrowserGet(ini, s.htm);
 
-    PrintOptions& po = s.print;
-    po.FileNamePaste = ini.ReadOn(keys::FileNamePaste);
-    po.PasteBMPSizeWidth = num(ini, keys::PasteBMPSizeWidth);
-    po.PasteBMPSizeHeight = num(ini, keys::PasteBMPSizeHeight);
-    po.PrintScale = num(ini, keys::PrintScale);
-    po.BMPIntervalX = num(ini, keys::BMPIntervalX);
-    po.BMPIntervalY = num(ini, keys::BMPIntervalY);
-    po.PrintStartX = num(ini, keys::PrintStartX);
-    po.PrintStartY = num(ini, keys::PrintStartY);
-    po.PrintFontName = ini.ReadText(keys::PrintFontName);
-    po.PrintFontSize = num(ini, keys::PrintFontSize) / 100.0;
-    po.PrintForeColor = static_cast<std::uint32_t>(IniStore::LeadingInteger(ini.ReadText(keys::PrintForeColor)));
-    po.PrintFontBold = ini.ReadOn(keys::PrintFontBold);
-    po.PrintFontItalic = ini.ReadOn(keys::PrintFontItalic);
+    s.print = ReadPrintOptions(ini);
 }
 
 } // namespace nubo

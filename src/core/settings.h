@@ -66,6 +66,7 @@ struct SelectOptions {
     bool NOCHKView = false;
     int PageTimer = 1;
     int SaveBits = 2;
+    bool ExifRotate = true;
 };
 
 struct PrintDlgSettings {

@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "core/textfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,13 +56,26 @@ QString CommandLineFromArguments(const QStringList& arguments)
     return arguments.join(QLatin1Char(' '));
 }
 
+QString FindHelpIndex(const QString& programDir)
+{
+    // Beside the program (a portable copy, a build tree), else where the package installs it.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString candidates[] = { JoinPath(programDir, QStringLiteral("help/index.html")),
+        JoinPath(appDir, QStringLiteral("help/index.html")),
+        JoinPath(appDir, QStringLiteral("../share/nubo/help/index.html")) };
+    for (const QString& c : candidates)
+        if (QFileInfo(c).isFile())
+            return QFileInfo(c).absoluteFilePath();
+    return candidates[0];
+}
+
 CoreState MakeCoreState(const QString& programDir, const QString& commandLine)
 {
     CoreState c;
     c.ProgramDir = programDir;
     c.WindowsDir = WithoutTrailingSlash(QDir::homePath());
     c.SettingsFilePath = JoinPath(programDir, QStringLiteral("nubo.ini"));
-    c.HelpFilePath = JoinPath(programDir, QStringLiteral("nubo-help.html"));
+    c.HelpFilePath = FindHelpIndex(programDir);
     c.CommandLine = commandLine;
     c.Trace = commandLine == QLatin1String("C");
     return c;

@@ -15,6 +15,8 @@ QString ResolveProgramDir(const QString& executableDir);
 // chosen file as an argument of its own: the first, when it names an existing file, is the
 // picture to open; otherwise the arguments are joined as a typed command line would be.
 QString CommandLineFromArguments(const QStringList& arguments);
+// The user's guide's first page (help/index.html) beside the program or where it is installed.
+QString FindHelpIndex(const QString& programDir);
 // Fills the folders and file paths of the core state for a program folder and command line.
 CoreState MakeCoreState(const QString& programDir, const QString& commandLine);
 

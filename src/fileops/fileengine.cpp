@@ -33,21 +33,7 @@ bool existsNoFollow(const QString& path)
     return !p.isEmpty() && ::lstat(p.constData(), &st) == 0;
 }
 
-// The question before something that cannot go to the trash is deleted for good; answered once
-// for the whole command.
-TrashFallback askDeleteForGood(AppContext& app, int& answer)
-{
-    return [&app, &answer](const QString& path, int) {
-        if (answer == 0) {
-            const Answer a = app.prompter.Ask(DisplayName(FileNamePart(path))
-                    + QStringLiteral("はごみ箱に移せません。") + QStringLiteral("\r\n")
-                    + QStringLiteral("ごみ箱に移せないものは完全に削除します。よろしいですか？"),
-                Buttons::YesNo, Icon::Exclamation, QString());
-            answer = a == Answer::Yes ? 1 : 2;
-        }
-        return answer == 1;
-    };
-}
+
 
 void showError(AppContext& app, int err)
 {
@@ -114,6 +100,20 @@ Outcome reportOutcome(AppContext& app, int err)
     return Outcome::Done;
 }
 } // namespace
+
+TrashFallback AskDeleteForGood(AppContext& app, int& answer)
+{
+    return [&app, &answer](const QString& path, int) {
+        if (answer == 0) {
+            const Answer a = app.prompter.Ask(DisplayName(FileNamePart(path))
+                    + QStringLiteral("はごみ箱に移せません。") + QStringLiteral("\r\n")
+                    + QStringLiteral("ごみ箱に移せないものは完全に削除します。よろしいですか？"),
+                Buttons::YesNo, Icon::Exclamation, QString());
+            answer = a == Answer::Yes ? 1 : 2;
+        }
+        return answer == 1;
+    };
+}
 
 int FileRows::SelectedCount() const
 {
@@ -234,7 +234,7 @@ bool ImageFileDelete(AppContext& app, const FileRows& rows, OperationProgress* p
     }
     bool yesToAll = false, deleted = false, stop = false;
     int forGood = 0;
-    const TrashFallback fallback = askDeleteForGood(app, forGood);
+    const TrashFallback fallback = AskDeleteForGood(app, forGood);
     const qsizetype total = rows.names.size();
     for (qsizetype r = 0; r < total && !stop; ++r) {
         const bool selected = r < rows.selected.size() && rows.selected[r];

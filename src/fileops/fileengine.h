@@ -50,6 +50,10 @@ bool MayWriteCacheFile(const QString& cacheDir, const QString& cacheFile, const 
 // else the error number of the last folder test.
 int MakeFolderPath(const QString& path);
 
+// The question before something that cannot go to the trash is deleted for good; answered once
+// for the whole command (answer starts at 0; 1 yes, 2 no).
+TrashFallback AskDeleteForGood(AppContext& app, int& answer);
+
 // Asks and deletes the selected rows (to the trash; what cannot go there only after a
 // "delete for good?" question); true when anything was deleted. removed receives the names
 // that are gone, so the list can drop those rows instead of reading the folder again.

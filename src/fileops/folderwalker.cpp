@@ -214,6 +214,62 @@ DateRange DateRangeFor(int option, const QStringList& texts, const QDate& today)
     }
 }
 
+namespace {
+
+bool readEntries(const QByteArray& native, dev_t device, const MountTable& mounts,
+    QList<WalkEntry>& files, QList<WalkEntry>& folders)
+{
+    DIR* d = ::opendir(native.constData());
+    if (!d)
+        return false;
+    const QByteArray prefix = native == "/" ? QByteArray("/") : native + '/';
+    while (const dirent* e = ::readdir(d)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+            continue;
+        WalkEntry w;
+        w.native = prefix + e->d_name;
+        if (::lstat(w.native.constData(), &w.st) != 0)
+            continue;
+        w.name = NameFromNative(QByteArray(e->d_name));
+        if (S_ISREG(w.st.st_mode))
+            files << std::move(w);
+        else if (S_ISDIR(w.st.st_mode) && w.st.st_dev == device && !mounts.IsMountPoint(w.native))
+            folders << std::move(w);
+    }
+    ::closedir(d);
+    std::sort(folders.begin(), folders.end(), [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool walkEntries(const QString& folder, const QByteArray& native, dev_t device, const MountTable& mounts,
+    bool recurse, const std::atomic<bool>& stop, const WalkVisitor& visit)
+{
+    QList<WalkEntry> files, folders;
+    if (!readEntries(native, device, mounts, files, folders))
+        return false;
+    visit(folder, files, folders);
+    if (!recurse)
+        return true;
+    for (const WalkEntry& sub : folders) {
+        if (stop.load())
+            break;
+        walkEntries(JoinPath(folder, sub.name), sub.native, device, mounts, true, stop, visit);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WalkEntries(const QString& root, bool recurse, const std::atomic<bool>& stop, const WalkVisitor& visit)
+{
+    bool carried = true;
+    const QByteArray native = NativeName(root, &carried);
+    struct stat st;
+    if (!carried || native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return walkEntries(WithoutTrailingSlash(root), native, st.st_dev, MountTable::Current(), recurse, stop, visit);
+}
+
 QStringList WalkableDrives()
 {
     static const QStringList pseudo = { "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs",

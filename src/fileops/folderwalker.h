@@ -7,7 +7,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <sys/stat.h>
 
 namespace nubo {
 
@@ -31,6 +33,21 @@ struct DateRange {
     bool Contains(const QDate& d) const { return d.isValid() && from.isValid() && from <= d && d <= to; }
 };
 DateRange DateRangeFor(int option, const QStringList& texts, const QDate& today);
+
+// One entry of a folder as a walk sees it: its name, its exact path and its own status (a link
+// is never followed).
+struct WalkEntry {
+    QString name;
+    QByteArray native;
+    struct stat st;
+};
+// What a walk hands over per folder: the folder, its regular files in listing order and its
+// real subfolders (no links, no mount points, nothing of another file system) in name order.
+using WalkVisitor = std::function<void(const QString& folder, const QList<WalkEntry>& files,
+    const QList<WalkEntry>& folders)>;
+// Walks a folder, and with recurse every subfolder depth first, on the calling thread (a worker
+// may call it); stops at the next folder once stop is set. False when the folder cannot be read.
+bool WalkEntries(const QString& root, bool recurse, const std::atomic<bool>& stop, const WalkVisitor& visit);
 
 // Every mounted file system a walk over "every drive" visits, pseudo file systems left out.
 QStringList WalkableDrives();

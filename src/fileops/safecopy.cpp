@@ -8,6 +8,8 @@
 #include "core/tempfile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 // GLib names a struct member after Qt's "signals" keyword.
 #pragma push_macro("signals")
@@ -342,6 +344,58 @@ bool SameVersion(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
         && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+int ReplaceKeepingOld(
+    const QString& target, const std::function<int(const QString& path)>& write, int* trashError, bool* trashed)
+{
+    if (trashError)
+        *trashError = 0;
+    if (trashed)
+        *trashed = false;
+    struct stat old;
+    bool ok = true;
+    const QByteArray nativeTarget = NativeName(target, &ok);
+    if (!ok)
+        return ErrPathFileAccess;
+    if (::lstat(nativeTarget.constData(), &old) != 0)
+        return errno == ENOENT ? write(target) : ErrorFromErrno(errno);
+    // A free name beside the target, held by an empty file until the new version is written.
+    QString tmpPath;
+    for (int attempt = 0; attempt < 100 && tmpPath.isEmpty(); ++attempt) {
+        const QString name = JoinPath(DirectoryPart(target),
+            QStringLiteral(".nubo-save-%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36));
+        const int fd = ::open(NativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            tmpPath = name;
+        } else if (errno != EEXIST) {
+            return ErrorFromErrno(errno);
+        }
+    }
+    if (tmpPath.isEmpty())
+        return ErrFileExists;
+    auto dropTemp = qScopeGuard([&] { (void)RemoveFileForGood(tmpPath); });
+    if (const int rc = write(tmpPath); rc != 0)
+        return rc;
+    if (S_ISREG(old.st_mode))
+        ::chmod(NativeName(tmpPath).constData(), old.st_mode & 07777);
+    if (const int t = DeleteToTrash(target); t != 0) {
+        if (trashError)
+            *trashError = t;
+        return t;
+    }
+    if (trashed)
+        *trashed = true;
+    if (::rename(NativeName(tmpPath).constData(), nativeTarget.constData()) != 0)
+        return ErrorFromErrno(errno);
+    dropTemp.dismiss();
+    return 0;
+}
+
+QString OldVersionTrashedNote(const QString& path)
+{
+    return QStringLiteral("元の画像はごみ箱に移しました: ") + DisplayName(FileNamePart(path));
 }
 
 int RemoveFileForGood(const QString& path)

@@ -42,6 +42,16 @@ using TrashFallback = std::function<bool(const QString& path, int error)>;
 // True when two stat results describe the same, unchanged file: device, inode, size and
 // modification time.
 bool SameVersion(const struct stat& a, const struct stat& b);
+// Replaces a user's file by a new version, keeping the old one: write(temporary) makes the
+// complete new file under a free name beside the target; then the old version goes to the trash
+// and the new file takes its name and permissions. A target not there yet is written in place.
+// Nothing is replaced when the old version cannot go to the trash (*trashError then holds why).
+// 0 or an error number (imaging codes from write pass through); *trashed says the old version
+// is in the trash.
+[[nodiscard]] int ReplaceKeepingOld(const QString& target, const std::function<int(const QString& path)>& write,
+    int* trashError = nullptr, bool* trashed = nullptr);
+// The note shown after ReplaceKeepingOld sent a picture's old version to the trash.
+QString OldVersionTrashedNote(const QString& path);
 // Deletes a file (or a link, as a link) for good. Returns 0 or an error number.
 [[nodiscard]] int RemoveFileForGood(const QString& path);
 

@@ -1,11 +1,17 @@
 #include "imageview/savepolicy.h"
 
+#include "core/errors.h"
 #include "core/filetypes.h"
+#include "core/textfile.h"
+#include "fileops/safecopy.h"
+#include "imaging/imagingerrors.h"
+#include "imaging/surface.h"
 #include "core/paths.h"
 #include "core/routines.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace nubo {
@@ -69,6 +75,31 @@ QString RunTimeErrorMessage(int number, const QString& description)
 {
     return QStringLiteral("実行時エラー '") + QString::number(number) + QStringLiteral("' - ") + description
         + QStringLiteral(".");
+}
+
+int SavePictureKeepingOld(
+    const QImage& picture, const QString& path, const PictureSaveParams& params, bool* trashed, int* trashError)
+{
+    ImageSurface s;
+    s.SetImage(picture);
+    return ReplaceKeepingOld(
+        path,
+        [&](const QString& to) {
+            if (params.multipage && to != path) {
+                QFile old; // the new page goes behind the pages the file has
+                if (!OpenExact(old, path) || !WriteFileAtomically(to, old.readAll()))
+                    return int(imgerr::kWrite);
+            }
+            return s.Save(to, params.format, params.bits > 0 ? params.bits : 0, params.quality, params.multipage);
+        },
+        trashError, trashed);
+}
+
+QString SaveFailureText(int error, int trashError)
+{
+    if (trashError != 0)
+        return QStringLiteral("元の画像をごみ箱に移せないため、保存しませんでした\r\n") + ErrorDescription(trashError);
+    return error >= imgerr::kFailed ? ImagingErrorMessage(error) : ErrorDescription(error);
 }
 
 } // namespace nubo

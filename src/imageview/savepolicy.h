@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -32,6 +33,14 @@ QSize SavedSize(QSize picture, double zoomPercent);
 QString SaveAsFilter(const QString& currentFileName);
 // Save-as: the format of a chosen name, Windows BMP for names without a type and for MAG.
 int SaveAsFormat(const TypeTables& types, const QString& chosen);
+
+// Writes a picture in the given format over a file that may be there: the old version goes to
+// the trash first (a page is added behind the pages of a multi-page file). 0 or an error number
+// (imaging codes 20000 and up); *trashed says the old version is in the trash.
+int SavePictureKeepingOld(
+    const QImage& picture, const QString& path, const PictureSaveParams& params, bool* trashed, int* trashError);
+// The message of a failed SavePictureKeepingOld.
+QString SaveFailureText(int error, int trashError);
 
 // The message of an unexpected error in the saves.
 QString RunTimeErrorMessage(int number, const QString& description);

@@ -104,6 +104,21 @@ void LimitToWorkArea(ViewLayout& l, const ViewModes& m)
     KeepInWorkArea(l);
 }
 
+void RelimitToWorkArea(ViewLayout& l, const ViewModes& m)
+{
+    if (!l.normal)
+        return;
+    if (m.formFit) {
+        LimitToWorkArea(l, m);
+        return;
+    }
+    // The window shrinks to the area; the frame inside it keeps its place and scrolls.
+    l.client = l.client.boundedTo((l.workArea.size() - l.border).expandedTo(QSize(1, 1)));
+    if (m.formFit2)
+        StretchPictureToWindow(l);
+    KeepInWorkArea(l);
+}
+
 void StretchPictureToWindow(ViewLayout& l)
 {
     l.frame = QRect(QPoint(0, 0), l.client);

@@ -47,6 +47,9 @@ QSize ZoomedSize(QSize picture, double factor);
 void ZoomProc(ViewLayout& l, QSize picture, double factor);
 // Window around the frame; centred in the work area when asked; frame to the top left.
 void FormAdjust(ViewLayout& l, const ViewModes& m);
+// After the desktop's work area changed (or the window's frame became known): the window
+// shrinks and moves as needed to lie inside it again.
+void RelimitToWorkArea(ViewLayout& l, const ViewModes& m);
 // A picture larger than the work area limits the window to it and scrolls inside the frame.
 void LimitToWorkArea(ViewLayout& l, const ViewModes& m);
 // Frame = whole client area; display = client size.

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,19 +37,6 @@ QImage ReadyToDraw(QImage img)
     }
 }
 
-// The largest picture of an icon file.
-QImage LargestIcon(const QString& path)
-{
-    QImageReader r(path, "ico");
-    QImage best;
-    do {
-        const QImage img = r.read();
-        if (!img.isNull() && qint64(img.width()) * img.height() > qint64(best.width()) * best.height())
-            best = img;
-    } while (r.jumpToNextImage());
-    return best;
-}
-
 QDateTime Stamp(const QString& path)
 {
     return QFileInfo(path).lastModified();
@@ -58,85 +44,32 @@ QDateTime Stamp(const QString& path)
 
 } // namespace
 
-ViewPicture DecodeForView(const QString& path, QSize box)
+ViewPicture DecodeForView(const QString& path, QSize box, bool upright)
 {
     ViewPicture p;
     p.path = path;
-    const int rc = GetFileInfo(path, &p.info);
-    const QString ext = ExtensionPart(path);
-    if (rc != 0) {
-        p.error = rc;
-        if (ext == QLatin1String("ico")) {
-            const QImage img = LargestIcon(path);
-            if (!img.isNull()) {
-                p.icon = true;
-                p.error = 0;
-                p.full = img.size();
-                p.image = ReadyToDraw(img);
-            }
-        } else if (ext == QLatin1String("mag")) {
-            PictureInfo mag;
-            mag.format = fmt::kMag;
-            QImage img;
-            if (DecodePictureFile(path, mag, &img) == 0) {
-                p.error = 0;
-                p.info.width = img.width();
-                p.info.height = img.height();
-                p.info.format = fmt::kMag;
-                p.full = img.size();
-                p.image = ReadyToDraw(img);
-            }
-        }
-        return p;
-    }
-    p.full = QSize(p.info.width, p.info.height);
-    p.placeholder = true;
-    if (p.info.format == fmt::kJpeg && ext == QLatin1String("gif"))
-        p.notice = ViewPicture::Notice::Gif;
-    QImage img;
-    int drc = 0;
-    if (p.info.format == fmt::kIcon) {
-        img = LargestIcon(path);
-        if (img.isNull()) {
+    LoadOptions o;
+    o.upright = upright;
+    if (!box.isEmpty())
+        o.target = [box](QSize) { return box; };
+    const LoadedPicture lp = LoadPicture(path, o);
+    p.info = lp.info;
+    p.error = lp.error;
+    p.icon = lp.info.format == fmt::kIcon || (lp.error == 0 && ExtensionPart(path) == QLatin1String("ico"));
+    for (LoadNotice n : lp.notices)
+        p.notice = n == LoadNotice::GifNotShown ? ViewPicture::Notice::Gif : ViewPicture::Notice::PsdTransparency;
+    if (lp.info.width > 0 && lp.info.height > 0)
+        p.full = QSize(lp.info.width, lp.info.height);
+    if (lp.error != 0 || lp.placeholder || lp.image.isNull()) {
+        // A light-gray area of the reported size, when there is one.
+        p.placeholder = !p.full.isEmpty();
+        if (lp.error == 0 && !lp.placeholder)
             p.error = imgerr::kRead;
-            return p;
-        }
-        p.icon = true;
-        p.full = img.size();
-        p.placeholder = false;
-        p.image = ReadyToDraw(img);
-        return p;
-    }
-    switch (p.info.format) {
-    case fmt::kGif:
-        p.notice = ViewPicture::Notice::Gif;
-        return p;
-    case fmt::kPsd:
-        if (HasPsdTransparency(path) > 0) {
-            p.notice = ViewPicture::Notice::PsdTransparency;
-            return p;
-        }
-        drc = DecodePictureFile(path, p.info, &img);
-        break;
-    case fmt::kJpeg: {
-        QSize stored;
-        drc = DecodeJpegFile(path, p.info.offset, box, &img, &stored);
-        break;
-    }
-    default:
-        if (p.info.bits <= 0)
-            return p;
-        drc = DecodePictureFile(path, p.info, &img);
-        break;
-    }
-    if (drc != 0 || img.isNull()) {
-        p.error = drc != 0 ? drc : imgerr::kRead;
         return p;
     }
     if (p.full.isEmpty())
-        p.full = img.size();
-    p.placeholder = false;
-    p.image = ReadyToDraw(img);
+        p.full = lp.image.size();
+    p.image = ReadyToDraw(lp.image);
     return p;
 }
 
@@ -177,7 +110,7 @@ bool ViewLoader::Request(const QString& path, QSize box)
     // Prefetches wait behind what the user asked for.
     queue_.clear();
     if (!running(path, box))
-        queue_.push_front({ path, box });
+        queue_.push_front({ path, box, upright_ });
     startNext();
     return false;
 }
@@ -189,7 +122,7 @@ void ViewLoader::Prefetch(const QString& path, QSize box)
     for (const Job& j : queue_)
         if (j.path == path)
             return;
-    queue_.push_back({ path, box });
+    queue_.push_back({ path, box, upright_ });
     startNext();
 }
 
@@ -209,7 +142,7 @@ void ViewLoader::startNext()
     QPointer<ViewLoader> self(this);
     (void)QtConcurrent::run(&pool_, [self, job] {
         const QDateTime stamp = Stamp(job.path);
-        ViewPicture p = DecodeForView(job.path, job.box);
+        ViewPicture p = DecodeForView(job.path, job.box, job.upright);
         if (self)
             QMetaObject::invokeMethod(self.data(), [self, p, stamp] {
                 if (self)

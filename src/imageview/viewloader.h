@@ -31,8 +31,9 @@ struct ViewPicture {
 };
 
 // Decodes one picture for the image window. Safe to call from any thread: it touches no window
-// and no shared state. JPEG files are decoded at the DCT scale covering box.
-ViewPicture DecodeForView(const QString& path, QSize box);
+// and no shared state. JPEG files are decoded at the DCT scale covering box; upright turns the
+// picture as its EXIF orientation says.
+ViewPicture DecodeForView(const QString& path, QSize box, bool upright = true);
 
 // Decodes pictures one at a time off the user-interface thread and keeps the last few, so the
 // next picture of a sequence can be decoded while the current one is looked at.
@@ -53,6 +54,8 @@ public:
     void Forget(const QString& path);
     // Waits for the background work (tests, shutdown).
     void WaitIdle();
+    // Whether pictures are turned as their EXIF orientation says.
+    void SetUpright(bool on) { upright_ = on; }
 
 signals:
     void Ready(const QString& path);
@@ -61,6 +64,7 @@ private:
     struct Job {
         QString path;
         QSize box;
+        bool upright = true;
     };
     void startNext();
     void finished(const ViewPicture& p, const QDateTime& stamp);
@@ -71,6 +75,7 @@ private:
     std::list<Job> queue_;
     Job current_;
     bool busy_ = false;
+    bool upright_ = true;
     qint64 keptBytesLimit_ = 640LL * 1024 * 1024;
 };
 

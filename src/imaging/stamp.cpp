@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <libexif/exif-data.h>
+#include <libexif/exif-utils.h>
 
 namespace nubo {
 
@@ -102,6 +103,27 @@ int ReadStampFromJpeg(const QByteArray& jpeg, QImage* out)
     return rc;
 }
 
+int ExifOrientationOfJpeg(const QByteArray& jpeg)
+{
+    const QByteArray payload = ExifPayload(jpeg, nullptr);
+    if (payload.isEmpty())
+        return 1;
+    ExifData* ed = exif_data_new();
+    if (!ed)
+        return 1;
+    exif_data_unset_option(ed, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(ed, reinterpret_cast<const unsigned char*>(payload.constData()), unsigned(payload.size()));
+    int orientation = 1;
+    const ExifEntry* e = exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (e && e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->data && e->size >= 2) {
+        const int v = exif_get_short(e->data, exif_data_get_byte_order(ed));
+        if (v >= 1 && v <= 8)
+            orientation = v;
+    }
+    exif_data_unref(ed);
+    return orientation;
+}
+
 int ReadStamp(const QString& path, QImage* out)
 {
     QFile f;
@@ -171,7 +193,7 @@ int InsertStamp(QByteArray* jpeg, const QImage& picture, QSize size, int stampBi
     return 0;
 }
 
-int AddStampToJpeg(const QString& path, QSize size, int stampBits)
+int AddStampToJpeg(const QString& path, QSize size, int stampBits, const QString& writeTo)
 {
     QFile f;
     if (!OpenExact(f, path))
@@ -191,7 +213,7 @@ int AddStampToJpeg(const QString& path, QSize size, int stampBits)
         size = reduced.size().scaled(box, Qt::KeepAspectRatio);
     if ((rc = InsertStamp(&data, reduced, size, stampBits)) != 0)
         return rc;
-    return WriteFileAtomically(path, data) ? 0 : imgerr::kWrite;
+    return WriteFileAtomically(writeTo.isEmpty() ? path : writeTo, data) ? 0 : imgerr::kWrite;
 }
 
 } // namespace nubo

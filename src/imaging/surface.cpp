@@ -1,4 +1,5 @@
 #include "imaging/surface.h"
+#include "imaging/loadpicture.h"
 
 #include "core/filenames.h"
 #include "core/textfile.h"
@@ -251,6 +252,8 @@ int ImageSurface::Load(const QString& path, int bits, int)
     rc = DecodePictureFile(path, info, &img);
     if (rc != 0)
         return rc;
+    // Written pictures carry no orientation tag: the pixels themselves stand upright.
+    (void)MakeUpright(path, &info, &img);
     if (img.format() == QImage::Format_Grayscale8 && img.reinterpretAsFormat(QImage::Format_Indexed8)) {
         // The same bytes as a palette picture with a grey ramp, without a copy: what a grey
         // picture is written as, so a large one is never widened on its way to a file.

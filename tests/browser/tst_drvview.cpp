@@ -27,11 +27,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <unistd.h>
 
 using namespace nubo;
 
@@ -143,11 +147,8 @@ private Q_SLOTS:
         }
         QCOMPARE(w->findChild<QMenu*>("mnuFile")->title(), QString("ﾌｧｲﾙ(&F)"));
         QCOMPARE(w->findChild<QMenu*>("mnuView")->title(), QString("表示(&V)"));
-        // Commands whose windows are not here yet stay disabled.
-        for (const char* n : { "mnuFAttr", "mnuFEnv" })
-            QVERIFY2(!w->MenuItem(n)->isEnabled(), n);
-        // The catalog tools that the main window reaches are there.
-        for (const char* n : { "mnuSBMP", "mnuOList" })
+        // The catalog tools and the dialogs that the main window reaches are there.
+        for (const char* n : { "mnuSBMP", "mnuOList", "mnuFAttr", "mnuFEnv" })
             QVERIFY2(w->MenuItem(n)->isEnabled(), n);
         QCOMPARE(w->findChild<QToolBar*>("Toolbar1")->actions().size(), 21);
         QCOMPARE(w->ToolButton("Lately")->toolTip(), QString("最新の情報に更新"));
@@ -326,6 +327,9 @@ private Q_SLOTS:
         QCOMPARE(v->findChild<QLabel*>("Label2_2")->text(), QString("b.jpg"));
         QCOMPARE(v->findChild<QLabel*>("Label2_3")->text(), QString());
         QCOMPARE(v->findChild<QLabel*>("Panel3D3_0")->text(), QString("表示画像数(2/2)"));
+        // The main window counts what is selected there, not the pictures handed over.
+        QCOMPARE(w->Panel(4)->text(), QString("3(0)"));
+        QVERIFY(w->Rows().SelectedRows().isEmpty());
 
         v->MenuItem("mnuMSelect")->trigger();
         QTest::mouseClick(v->findChild<QWidget*>("Panel3D1_2"), Qt::LeftButton);
@@ -360,6 +364,29 @@ private Q_SLOTS:
         QVERIFY(sort->isVisible());
         v->close();
         QVERIFY(!sort->isVisible());
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A catalog closed by its close button is never the one the next opening shows, even
+    // while it waits to be deleted: the opening always leaves a catalog on the screen.
+    void catalogOpensAgainAfterClose()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        startIn(dir);
+        auto w = StartApplication(*app);
+        w->MenuItem("mnuFList")->trigger();
+        PicView* first = shownCatalog();
+        QVERIFY(first);
+        QPointer<PicView> old(first);
+        first->close();
+        w->MenuItem("mnuFList")->trigger(); // before the closed one is deleted
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(old.isNull());
+        PicView* again = shownCatalog();
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        again->close();
         NUBO_VERIFY_SCRIPT(p);
     }
 
@@ -477,8 +504,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, named);
         QFETCH(QByteArray, lookAlike);
-        const QString path = NameFromNative(QFile::encodeName(dir) + '/' + named);
-        test::WriteFile(NameFromNative(QFile::encodeName(dir) + '/' + lookAlike), readAll(dir + "/b.jpg"));
+        const QByteArray folder = NativeName(dir);
+        const QString path = NameFromNative(folder + '/' + named);
+        // The folder's removal in init() goes through QString names, which miss these two.
+        auto removeBoth = qScopeGuard([&] {
+            ::unlink((folder + '/' + named).constData());
+            ::unlink((folder + '/' + lookAlike).constData());
+        });
+        test::WriteFile(NameFromNative(folder + '/' + lookAlike), readAll(dir + "/b.jpg"));
         test::WriteFile(path, readAll(dir + "/b.jpg"));
         ScriptedPrompter p;
         auto app = makeApp(p, "\"" + path + "\"");
@@ -488,6 +521,48 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         QCOMPARE(w->Rows().State().EntryOfRow(row)->name, NameFromNative(named));
         QCOMPARE(w->Rows().State().SelectedCount, 1);
+    }
+
+    // A folder on the command line opens with nothing selected, so the catalog shows all of it;
+    // a relative name is taken from where nubo was started.
+    void commandLineFolder_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute") << false;
+        QTest::newRow("relative") << true;
+    }
+    void commandLineFolder()
+    {
+        QFETCH(bool, relative);
+        QDir::setCurrent(home);
+        ScriptedPrompter p;
+        auto app = makeApp(p, relative ? QString("pics") : dir + "/");
+        auto w = StartApplication(*app);
+        QCOMPARE(w->CurrentFolder(), dir);
+        QCOMPARE(w->Rows().State().SelectedCount, 0);
+        QVERIFY(w->Rows().SelectedRows().isEmpty());
+        QCOMPARE(rows(*w), (QStringList { " a.bmp", " b.jpg", " c.txt" }));
+    }
+
+    // The first start takes a good share of the work area; a stored place partly off the
+    // screen is brought back inside it.
+    void mainWindowInsideWorkArea()
+    {
+        ScriptedPrompter p;
+        startIn(dir);
+        auto app = makeApp(p);
+        auto w = StartApplication(*app);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(w->width() >= area.width() * 6 / 10 && w->height() >= area.height() * 6 / 10,
+            qPrintable(QString("%1x%2 of %3x%4").arg(w->width()).arg(w->height()).arg(area.width()).arg(area.height())));
+        QVERIFY(area.contains(w->geometry()));
+        w.reset();
+        test::WriteFile(home + "/nubo.ini", "[PicView]\nEndDir=" + dir.toUtf8()
+                + "\nDrvViewLeft=-30000\nDrvViewTop=600000\nDrvViewWidth=9000\nDrvViewHeight=6000\n");
+        auto app2 = makeApp(p);
+        auto w2 = StartApplication(*app2);
+        QVERIFY(area.contains(w2->geometry()));
+        QCOMPARE(w2->width(), RoundEven(9000 / TwipsPerPixelX()));
     }
 
     void progressWindowOnlyAboveThreshold()

@@ -344,9 +344,11 @@ private Q_SLOTS:
         host.Show(w + "/pics");
         host.Select({ "b.jpg" });
         FileCommands cmd(*app, host);
-        QStringList questions;
+        QStringList questions, defaults;
         ModalRunnerScope modal([&](QDialog& d) {
             questions << d.windowTitle() + ":" + child<QLabel>(d, "Label1_0")->text();
+            defaults << (child<QPushButton>(d, "cmdOK")->isDefault() ? "OK"
+                    : child<QPushButton>(d, "cmdCancel")->isDefault() ? "Cancel" : "none");
             child<QPushButton>(d, "cmdOK")->click();
             return 1;
         });
@@ -359,6 +361,8 @@ private Q_SLOTS:
         QCOMPARE(questions,
             QStringList({ "ファイルの削除:1のファイルを削除します。",
                 "ディレクトリの削除:ディレクトリ " + w + "/picsを削除します。" }));
+        // Enter alone never takes a whole folder: there Cancel is the default.
+        QCOMPARE(defaults, QStringList({ "OK", "Cancel" }));
         QVERIFY(!QFileInfo::exists(w + "/pics"));
         QCOMPARE(readAll(home + "/xdg/Trash/files/pics/a.jpg"), QByteArray("a.jpg"));
         QCOMPARE(host.shown.last(), w);

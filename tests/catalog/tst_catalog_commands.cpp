@@ -129,6 +129,33 @@ private Q_SLOTS:
         }
     }
 
+    // No trash to be had: the catalog asks, as the main window does, before deleting for good.
+    void deleteAsksWhenTrashFails_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("kept") << int(Answer::No);
+        QTest::newRow("deleted for good") << int(Answer::Yes);
+    }
+    void deleteAsksWhenTrashFails()
+    {
+        QFETCH(int, answer);
+        test::WriteFile(home + "/xdg/Trash", "not a folder: no trash can be made");
+        ScriptedPrompter p;
+        p.ExpectAsk("b.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::Yes)
+            .ExpectAsk("b.jpgはごみ箱に移せません。\r\nごみ箱に移せないものは完全に削除します。よろしいですか？",
+                Buttons::YesNo, Icon::Exclamation, QString(), Answer(answer));
+        auto app = makeApp(p);
+        CatalogListState cat;
+        fill(cat, { 1 });
+        CatalogSession s(cat);
+        QList<CatalogConfirm> seen;
+        const bool changed = CatalogDeleteCommand(*app, s, dir, accept(&seen), {});
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(changed, answer == int(Answer::Yes));
+        QCOMPARE(QFileInfo::exists(dir + "/b.jpg"), answer != int(Answer::Yes));
+        QFile::remove(home + "/xdg/Trash");
+    }
+
     void cancelledDeleteKeepsMarks()
     {
         ScriptedPrompter p;

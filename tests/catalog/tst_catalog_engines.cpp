@@ -277,6 +277,64 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(CatalogCacheFile(o, request("x.jpg "))));
     }
 
+    // A semi-transparent picture is drawn over the cell's gray before it is cached, so the
+    // cell read back from the cache looks like the one made fresh (no black silhouette).
+    void transparentPictureCachedAsShown()
+    {
+        const QString dir = home + "/alpha";
+        QDir().mkpath(dir);
+        QImage img(200, 150, QImage::Format_ARGB32);
+        img.fill(QColor(255, 0, 0, 128));
+        QVERIFY(img.save(dir + "/half.png", "PNG"));
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache-alpha";
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir));
+        ThumbnailRequest r;
+        r.folder = dir;
+        r.name = "half.png";
+        const ThumbnailResult fresh = MakeThumbnail(o, r);
+        QCOMPARE(fresh.error, 0);
+        QVERIFY(!fresh.fromCache);
+        const ThumbnailResult cached = MakeThumbnail(o, r);
+        QVERIFY(cached.fromCache);
+        QCOMPARE(cached.image.size(), fresh.image.size());
+        const QPoint mid(fresh.image.width() / 2, fresh.image.height() / 2);
+        const QColor a = fresh.image.pixelColor(mid), b = cached.image.pixelColor(mid);
+        QVERIFY2(qAbs(a.red() - 223) <= 3 && qAbs(a.green() - 96) <= 3, qPrintable(a.name()));
+        QVERIFY2(qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8,
+            qPrintable(a.name() + " " + b.name()));
+    }
+
+    // A photo taken turned is cached upright; with the option off it is cached as stored.
+    void uprightThumbnailCached()
+    {
+        const QString dir = home + "/upright";
+        QImage img(640, 480, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        test::WriteFile(dir + "/p.jpg", test::JpegWithOrientation(img, 6));
+        ThumbnailOptions o;
+        o.cacheDir = home + "/cache-upright";
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir));
+        ThumbnailRequest r;
+        r.folder = dir;
+        r.name = "p.jpg";
+        QCOMPARE(MakeThumbnail(o, r).image.size(), QSize(51, 68));
+        const ThumbnailResult cached = MakeThumbnail(o, r);
+        QVERIFY(cached.fromCache);
+        QCOMPARE(cached.image.size(), QSize(51, 68));
+        o.upright = false;
+        r.skipCache = 1;
+        QCOMPARE(MakeThumbnail(o, r).image.size(), QSize(91, 68));
+        // The stamp of such a photo is turned like the photo.
+        QCOMPARE(AddStampToJpeg(dir + "/p.jpg", QSize(80, 60)), 0);
+        o.cache = false;
+        o.upright = true;
+        r.skipCache = 0;
+        QCOMPARE(MakeThumbnail(o, r).image.size(), QSize(51, 68)); // unturned it would be 80 x 60
+    }
+
     void stampShownWithoutCache()
     {
         const QString dir = home + "/stamp";
@@ -301,8 +359,16 @@ private Q_SLOTS:
         setMtime(pic, 1200000000);
         QImage before(pic);
         int err = -1;
+        const QByteArray original = [&] {
+            QFile f(pic);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         QVERIFY(StampSaveProc(pic, 91, 68, &err));
         QCOMPARE(err, 0);
+        // The version without the stamp is in the trash.
+        QFile trashed(home + "/xdg/Trash/files/k.jpg");
+        QVERIFY(trashed.open(QIODevice::ReadOnly));
+        QCOMPARE(trashed.readAll(), original);
         QCOMPARE(QFileInfo(pic).lastModified().toSecsSinceEpoch(), 1200000000);
         QImage stamp;
         QCOMPARE(ReadStamp(pic, &stamp), 0);

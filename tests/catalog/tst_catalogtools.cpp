@@ -486,7 +486,7 @@ private Q_SLOTS:
             QCOMPARE(OptionValue(app->settings.select, k), int(k.key->def));
             QCOMPARE(OptionValue(table, k), int(k.key->def));
         }
-        QCOMPARE(SelectOptionFields().size(), 16);
+        QCOMPARE(SelectOptionFields().size(), 17);
     }
 
     void optionsWrite()

@@ -94,6 +94,14 @@ private Q_SLOTS:
         QCOMPARE(int(app->ini.ReadIniInt("SelectOption", "FDelete", 0)), 1);
         QCOMPARE(int(app->ini.ReadIniInt("SelectOption", "Cache", 0)), 1);
         NUBO_VERIFY_SCRIPT(p);
+        // Photos upright by their EXIF orientation: on unless turned off here.
+        Optiondlg again(*app, {});
+        QCOMPARE(again.Check1[14]->text(), QString("写真をEXIFの向きで表示する"));
+        QVERIFY(again.Check1[14]->isChecked());
+        again.Check1[14]->setChecked(false);
+        again.cmdOK->click();
+        QCOMPARE(int(app->ini.ReadIniInt("SelectOption", "ExifRotate", 1)), 0);
+        QVERIFY(!app->settings.select.ExifRotate);
     }
 
     void infoListWindow()

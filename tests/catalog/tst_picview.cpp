@@ -3,6 +3,9 @@
 #include "catalog/cataloggrid.h"
 #include "catalog/thumbcache.h"
 #include "catalog/ui/picview.h"
+#include "catalog/ui/conditiondlg.h"
+#include "catalog/ui/catalogoptionsdlg.h"
+#include "core/ui/help.h"
 #include "core/appcontext.h"
 #include "core/routines.h"
 #include "core/startup.h"
@@ -15,6 +18,14 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QCheckBox>
+#include <QTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include "core/ui/dialogbase.h"
+#include <QToolBar>
+#include <QListWidget>
+#include <QWheelEvent>
 
 using namespace nubo;
 
@@ -268,33 +279,198 @@ private Q_SLOTS:
     }
 
     // The name typed in place is applied once, when the window closes.
-    void renameInPlaceOnClose()
+    // A name edited in place is the file's name as soon as the editor closes (Enter), and the
+    // main list and the catalog follow at once; Esc leaves the name alone.
+    void renameInPlaceAtOnce()
     {
         ScriptedPrompter p;
         auto app = makeApp(p, 2);
         int rebuilt = 0;
         {
             PicView v(*app);
-            v.rebuildMainList = [&] { ++rebuilt; };
+            v.showsMainFolder = [] { return true; };
+            v.rebuildMainList = [&] {
+                ++rebuilt;
+                BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
+            };
+            v.rebuildCatalogList = [&] { BuildCatalogList(*app, nullptr); };
             sizeFor(v, 2, 1);
             v.OpenCatalog(false);
             waitFilled(v);
-            for (const char* name : { "first.jpg", "second.jpg" }) {
+            const auto rename = [&](const QString& name, Qt::Key key) {
                 QTest::mouseDClick(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
                 // A real double click ends with a release, which is no click of its own.
                 QTest::mouseRelease(v.findChild<QWidget*>("Label2_1"), Qt::LeftButton);
                 QLineEdit* ed = v.findChild<QLineEdit*>("Text2");
                 QVERIFY(ed->isVisible());
                 ed->setText(name);
-                QTest::keyClick(ed, Qt::Key_Return);
+                QTest::keyClick(ed, key);
                 QVERIFY(!ed->isVisible());
-            }
-            QCOMPARE(app->browser.catalog.CatalogList[0].formerName, QString("p000.jpg"));
-            QVERIFY(QFileInfo::exists(dir + "/p000.jpg"));
+            };
+            rename("first.jpg", Qt::Key_Return);
+            QTRY_COMPARE(QDir(dir).entryList(QDir::Files), (QStringList { "first.jpg", "p001.jpg" }));
+            QCOMPARE(rebuilt, 1);
+            QCOMPARE(app->browser.list.FileList.size(), 2);
+            QCOMPARE(app->browser.list.EntryOfRow(0)->name, QString("first.jpg"));
+            waitFilled(v);
+            QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("first.jpg"));
+            rename("ignored.jpg", Qt::Key_Escape);
+            QTest::qWait(0);
+            QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList { "first.jpg", "p001.jpg" }));
+            QCOMPARE(rebuilt, 1);
             v.close();
         }
-        QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList { "p001.jpg", "second.jpg" }));
-        QCOMPARE(rebuilt, 1);
+        QCOMPARE(rebuilt, 1); // nothing was left for the closing
+    }
+
+    // Page Down, Page Up and the wheel turn the pages; the picture window steps along the
+    // catalog's order from the current picture and stops at either end.
+    void pagesByKeysWheelAndSteps()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 5);
+        PicView v(*app);
+        sizeFor(v, 2, 1);
+        v.OpenCatalog(false);
+        QTRY_COMPARE(v.CellsPerPage(), 2);
+        waitFilled(v);
+        QTest::keyClick(&v, Qt::Key_PageDown);
+        QCOMPARE(v.CurrentPage(), 2);
+        waitFilled(v);
+        QTest::keyClick(&v, Qt::Key_PageDown);
+        QTest::keyClick(&v, Qt::Key_PageDown); // past the last page: stays
+        QCOMPARE(v.CurrentPage(), 3);
+        waitFilled(v);
+        QTest::keyClick(&v, Qt::Key_PageUp);
+        QCOMPARE(v.CurrentPage(), 2);
+        waitFilled(v);
+        QWidget* cell = v.findChild<QWidget*>("Panel3D1_1");
+        // A wheel turn over a cell reaches the catalog (a sent wheel event is not passed on to parents,
+        // so it goes to the catalog at the cell's place).
+        const QPointF at = cell->mapTo(&v, QPointF(5, 5));
+        QWheelEvent down(at, v.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&v, &down);
+        QCOMPARE(v.CurrentPage(), 3);
+        waitFilled(v);
+
+        QString path;
+        int entry = 0;
+        QTest::mouseDClick(v.findChild<QWidget*>("Panel3D1_1"), Qt::LeftButton); // no opener: nothing opens
+        QCOMPARE(app->browser.catalog.CatalogList[0].name, QString("p000.jpg"));
+        QVERIFY(v.StepPicture(-1, &path, &entry));
+        QCOMPARE(entry, 4);
+        QCOMPARE(path, dir + "/p003.jpg");
+        QVERIFY(v.StepPicture(1, &path, &entry));
+        QCOMPARE(path, dir + "/p004.jpg");
+        QVERIFY(!v.StepPicture(1, &path, &entry)); // the last
+        QCOMPARE(v.MenuItem("mnuSISelect_0")->text(), QString("条件選択(&P)"));
+        QCOMPARE(v.MenuItem("mnuSISelect_1")->text(), QString("条件非選択(&H)"));
+        v.close();
+    }
+
+    // The toolbar can be arranged: a button beyond the designed ones added, saved under
+    // NuboToolbar2 and found again by the next catalog.
+    void toolbarCustomised()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 1);
+        {
+            PicView v(*app);
+            QCOMPARE(v.ToolbarOrder().size(), 21);
+            QVERIFY(!v.ToolbarOrder().contains("Wall"));
+            for (const char* n : { "mnuOToolBarUpdate", "mnuOTooBarRestore", "mnuOTooBarSave" })
+                QVERIFY2(v.MenuItem(n)->isEnabled(), n);
+            ModalRunnerScope modal([](QDialog& d) {
+                auto* list = d.findChild<QListWidget*>();
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->data(Qt::UserRole).toString() == "Wall")
+                        list->item(i)->setCheckState(Qt::Checked);
+                return int(QDialog::Accepted);
+            });
+            v.MenuItem("mnuOToolBarUpdate")->trigger();
+            QVERIFY(v.ToolbarOrder().contains("Wall"));
+            QVERIFY(v.findChild<QToolBar*>("Toolbar1")->actions().contains(v.ToolButton("Wall")));
+            v.MenuItem("mnuOTooBarRestore")->trigger(); // back to what the update saved first
+            QVERIFY(!v.ToolbarOrder().contains("Wall"));
+            ModalRunnerScope again([](QDialog& d) {
+                auto* list = d.findChild<QListWidget*>();
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->data(Qt::UserRole).toString() == "InfoList")
+                        list->item(i)->setCheckState(Qt::Checked);
+                return int(QDialog::Accepted);
+            });
+            v.MenuItem("mnuOToolBarUpdate")->trigger();
+            v.MenuItem("mnuOTooBarSave")->trigger();
+        }
+        PicView next(*app);
+        QVERIFY(next.ToolbarOrder().contains("InfoList"));
+        QCOMPARE(next.ToolbarOrder().size(), 22);
+    }
+
+    // Every help item opens its page of the user's guide.
+    void helpItemsOpenTheGuide()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 1);
+        const QString guide = home + "/guide";
+        for (const char* page : { "index.html", "keyword.html", "help.html", "options.html" })
+            test::WriteFile(guide + "/" + page, "<html></html>");
+        app->core.HelpFilePath = guide + "/index.html";
+        QStringList opened;
+        SetHelpOpener([&](const QUrl& u) { opened << u.fileName() + (u.hasFragment() ? "#" + u.fragment() : QString()); });
+        PicView v(*app);
+        v.MenuItem("mnuHContents")->trigger();
+        v.MenuItem("mnuHKeyWord")->trigger();
+        v.MenuItem("mnuHHelp")->trigger();
+        {
+            Optiondlg options(*app, {}, &v);
+            options.findChild<QPushButton*>("Cmdhelp")->click();
+        }
+        SetHelpOpener({});
+        QCOMPARE(opened, (QStringList { "index.html", "keyword.html", "help.html", "options.html#options" }));
+    }
+
+    // Condition selection runs in the catalog's own status bar: no window of its own, the
+    // state in panel 1 while it runs, the matched count in panel 3 afterwards.
+    void conditionSelectionInStatusBar()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 4); // 64 to 67 pixels wide
+        JokenDlg* joken = JokenDlg::Of(*app);
+        joken->Check1[0]->setChecked(true);
+        joken->Check2[1]->setChecked(false);
+        joken->Text1[0]->setText("65"); // wider than 65: two pictures
+        PicView v(*app);
+        sizeFor(v, 4, 1);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        QStringList windows, states;
+        auto* bar = v.findChild<QProgressBar*>("picStateBar");
+        QVERIFY(bar && bar->isHidden());
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                windows << m->objectName();
+                if (auto* ok = m->findChild<QPushButton*>("cmdOK"))
+                    ok->click();
+            }
+            if (bar->isVisible())
+                states << v.findChild<QLabel*>("Panel3D3_1")->text();
+        });
+        watcher.start(5);
+        v.MenuItem("mnuSISelect_0")->trigger();
+        watcher.stop();
+        QCOMPARE(windows.value(0), QString("MsgDlg"));
+        QVERIFY(!windows.contains("ConditionProgress"));
+        QVERIFY(bar->isHidden());
+        QVERIFY(states.isEmpty() || states.contains("選択中"));
+        QCOMPARE(v.findChild<QLabel*>("Panel3D3_3")->text(), QString("2"));
+        int selected = 0;
+        for (const CatalogEntry& e : app->browser.catalog.CatalogList)
+            selected += e.selected ? 1 : 0;
+        QCOMPARE(selected, 2);
+        v.close();
     }
 
     void sortTarget()
@@ -344,6 +520,38 @@ private Q_SLOTS:
         QCOMPARE(v.CurrentPage(), 1);
         QCOMPARE(v.LastPage(), 1);
         QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p001.jpg"));
+        v.close();
+    }
+
+    // The main list listed again since the hand-over: a delete still takes the picture off
+    // the catalog's pages and out of the main list of the same folder.
+    void deleteWhenListsWentApart()
+    {
+        ScriptedPrompter p;
+        p.ExpectAsk("p001.jpgを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, QString(), Answer::Yes);
+        auto app = makeApp(p, 3);
+        PicView v(*app);
+        v.confirm = [](const CatalogConfirm&) { return true; };
+        v.showsMainFolder = [] { return false; };
+        int rebuilt = 0;
+        v.rebuildMainList = [&] {
+            ++rebuilt;
+            BuildFileListEntries(app->browser.list, app->browser.mask, dir, false, 80, false, nullptr);
+        };
+        sizeFor(v, 3, 1);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        v.MenuItem("mnuMSelect")->trigger();
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_2"), Qt::LeftButton);
+        v.DeleteCommand();
+        waitFilled(v);
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p000.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_2")->text(), QString("p002.jpg"));
+        QCOMPARE(v.findChild<QLabel*>("Label2_3")->text(), QString());
+        QCOMPARE(app->browser.catalog.EntryCount, 2);
+        QCOMPARE(rebuilt, 1);
+        QCOMPARE(app->browser.list.FileList.size(), 2);
         v.close();
     }
 

@@ -168,6 +168,26 @@ private Q_SLOTS:
         QCOMPARE(OperationTitle(53), QString("複写・削除・移動の確認"));
         QCOMPARE(OperationTitle(99), QString("ﾌｧｲﾙの編集ｴﾗｰ"));
     }
+
+    void splitFields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("blank kept") << "jpe, jfif" << QStringList { "jpe", " jfif" };
+        QTest::newRow("empty middle") << "a,,b" << QStringList { "a", "", "b" };
+        QTest::newRow("empty last dropped") << "a,b," << QStringList { "a", "b" };
+        QTest::newRow("quoted commas") << "\"x,y\",z" << QStringList { "x,y", "z" };
+        QTest::newRow("quote inside kept") << "\"a\"b\",c" << QStringList { "a\"b", "c" };
+        QTest::newRow("quote last") << "a,\"b\"" << QStringList { "a", "b" };
+        QTest::newRow("tabs win") << "a,b\tc\t" << QStringList { "a,b", "c", "" };
+        QTest::newRow("empty") << "" << QStringList {};
+    }
+    void splitFields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        QCOMPARE(SplitFields(text), fields);
+    }
 };
 
 NUBO_TEST_MAIN(TestPaths)

@@ -1,5 +1,6 @@
 #include "core/filetypes.h"
 #include "core/inistore.h"
+#include "imageview/gifanimation.h"
 #include "imageview/resizerules.h"
 #include "imageview/savepolicy.h"
 #include "imageview/viewgeometry.h"
@@ -54,6 +55,9 @@ private slots:
     void decodeKinds_data();
     void decodeKinds();
     void loaderPrefetchServesRequest();
+    void gifAnimationFramesAndDelays();
+    void relimitToWorkArea_data();
+    void relimitToWorkArea();
 };
 
 // ---- geometry ------------------------------------------------------------------------------
@@ -528,8 +532,7 @@ void TstImageViewEngines::decodeKinds_data()
     QTest::newRow("MAG") << "mag/test.mag" << QSize(640, 400) << false << 0;
     QTest::newRow("PSD") << "images/hopper.psd" << QSize(128, 128) << false << 0;
     QTest::newRow("multi-size icon: the largest") << "images/hopper_256x256.ico" << QSize(256, 256) << true << 0;
-    QTest::newRow("GIF is not shown") << "images/hopper.gif" << QSize(128, 128) << false
-                                      << int(ViewPicture::Notice::Gif);
+    QTest::newRow("GIF") << "images/hopper.gif" << QSize(128, 128) << false << 0;
 }
 
 void TstImageViewEngines::decodeKinds()
@@ -569,6 +572,63 @@ void TstImageViewEngines::loaderPrefetchServesRequest()
     QTest::qWait(1100);
     WriteJpeg(QStringLiteral("a.jpg"), QSize(400, 300));
     QVERIFY(!loader.Find(a, QSize(800, 600)));
+}
+
+// An animated GIF plays its frames in turn with their own delays (none: 100 ms), then again
+// from the first; a still GIF is no animation.
+void TstImageViewEngines::gifAnimationFramesAndDelays()
+{
+    const QString dir = test::Home() + QStringLiteral("/anim");
+    const QString path = test::WriteFile(dir + QStringLiteral("/a.gif"), test::AnimatedGif({ 0, 1, 2 }, { 0, 5, 20 }));
+    GifAnimation a;
+    QVERIFY(a.Open(path));
+    QCOMPARE(a.FrameCount(), 3);
+    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255) };
+    const int delays[] = { 100, 50, 200 };
+    for (int round = 0; round < 2; ++round) {
+        for (int f = 0; f < 3; ++f) {
+            QImage frame;
+            int delay = 0;
+            QVERIFY(a.Next(&frame, &delay));
+            QCOMPARE(frame.size(), QSize(4, 4));
+            QCOMPARE(frame.pixel(2, 2), colours[f]);
+            QCOMPARE(delay, delays[f]);
+        }
+    }
+    const QString still = test::WriteFile(dir + QStringLiteral("/s.gif"), test::AnimatedGif({ 1 }, { 0 }));
+    QVERIFY(!a.Open(still));
+    QVERIFY(!a.IsOpen());
+    QCOMPARE(GifFrameDelayMs(10), 100);
+    QCOMPARE(GifFrameDelayMs(30), 30);
+}
+
+// The desktop's work area shrank (a panel added): the window moves and shrinks to lie inside
+// it again, whatever the fitting mode.
+void TstImageViewEngines::relimitToWorkArea_data()
+{
+    QTest::addColumn<bool>("formFit");
+    QTest::addColumn<bool>("formFit2");
+    QTest::newRow("fitted to the picture") << true << false;
+    QTest::newRow("stretched") << false << true;
+    QTest::newRow("neither") << false << false;
+}
+
+void TstImageViewEngines::relimitToWorkArea()
+{
+    QFETCH(bool, formFit);
+    QFETCH(bool, formFit2);
+    ViewLayout l = Layout();
+    l.client = QSize(900, 600);
+    l.frame = QRect(0, 0, 900, 600);
+    l.windowPos = QPoint(50, 40);
+    ViewModes m;
+    m.formFit = formFit;
+    m.formFit2 = formFit2;
+    l.workArea = QRect(0, 100, 700, 500);
+    RelimitToWorkArea(l, m);
+    const QRect outer(l.windowPos, l.outer());
+    QVERIFY2(l.workArea.contains(outer), qPrintable(QString("%1,%2 %3x%4").arg(outer.x()).arg(outer.y())
+                                                          .arg(outer.width()).arg(outer.height())));
 }
 
 NUBO_TEST_MAIN(TstImageViewEngines)

@@ -10,6 +10,7 @@
 #include "imageview/ui/zoomdlg.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
+#include "imaging/imagingerrors.h"
 #include "imaging/jpegio.h"
 #include "testsupport.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QScreen>
+#include <QStatusBar>
 
 using namespace nubo;
 
@@ -89,7 +91,7 @@ private slots:
         QCOMPARE(w->InfoLabel(QStringLiteral("lblImgType"))->text(), FormatName(fmt::kPng).isEmpty()
                 ? QStringLiteral("png") : FormatName(fmt::kPng));
         QCOMPARE(w->InfoLabel(QStringLiteral("lblImgZoom"))->text(), QStringLiteral("1"));
-        QVERIFY(!w->MenuItem(QStringLiteral("mnuFPrint"))->isEnabled());
+        QVERIFY(w->MenuItem(QStringLiteral("mnuFPrint"))->isEnabled());
         QVERIFY(w->MenuItem(QStringLiteral("mnuVFitness"))->isChecked());
         QVERIFY(!w->StatusPanel()->isVisible());
         w->MenuItem(QStringLiteral("mnuInfo"))->trigger();
@@ -123,6 +125,8 @@ private slots:
         QTest::newRow("Page Up: next") << int(Qt::Key_PageUp) << 33;
         QTest::newRow("Page Down: previous") << int(Qt::Key_PageDown) << 34;
         QTest::newRow("Esc: end") << int(Qt::Key_Escape) << 27;
+        QTest::newRow("Right on a fitting picture: next") << int(Qt::Key_Right) << 33;
+        QTest::newRow("Left on a fitting picture: previous") << int(Qt::Key_Left) << 34;
     }
 
     void keysLeaveTheirCodeForTheOpener()
@@ -140,8 +144,74 @@ private slots:
         const int closedWith = windows.ShowImageWindow(path, QString(), 1, true);
         QTEST(closedWith, "code");
         QVERIFY(!windows.State().ImageWindowOpen);
-        // Page Up and Page Down stop the automatic advance.
+        // The stepping keys stop the automatic advance.
         QCOMPARE(app->settings.picView2.Timer, key == Qt::Key_Escape);
+    }
+
+    // On a picture larger than the window the arrows scroll it instead.
+    void arrowsScrollALargePicture()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        ImageWindows windows(*app, nullptr);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        const QString path = picture(QStringLiteral("wide.png"), QSize(work.width() + 300, 50));
+        windows.ShowImageWindow(path, QString(), 1, false);
+        FrmPic2* w = windows.Window();
+        waitReady(*w);
+        QScrollBar* bar = w->Lead1()->horizontalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(w, Qt::Key_Right);
+        QVERIFY(w->isVisible());
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(w, Qt::Key_Left);
+        QCOMPARE(bar->value(), 0);
+        w->close();
+    }
+
+    // A window opened from the catalog steps through the catalog's pictures with the sequence
+    // keys and stays open; Esc closes it, whatever dialog was used before.
+    void catalogWindowStepsAndEscCloses()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        ImageWindows windows(*app, nullptr);
+        const QStringList pics { picture(QStringLiteral("s0.png"), QSize(60, 40)),
+            picture(QStringLiteral("s1.png"), QSize(80, 40)), picture(QStringLiteral("s2.png"), QSize(90, 40)) };
+        int at = 0;
+        auto step = [&](int s, QString* path, int* entry) {
+            if (at + s < 0 || at + s >= pics.size())
+                return false;
+            at += s;
+            *path = pics[at];
+            *entry = at + 1;
+            return true;
+        };
+        windows.ImageDisplay(pics[0], 1, false, QString(), step);
+        FrmPic2* w = windows.Window();
+        waitReady(*w);
+        QTest::keyClick(w, Qt::Key_Right);
+        QTRY_COMPARE(w->PictureSize(), QSize(80, 40));
+        QCOMPARE(w->windowTitle(), QStringLiteral("実サイズ画像（No.2:") + pics[1] + QStringLiteral(")"));
+        QTest::keyClick(w, Qt::Key_PageUp);
+        QTRY_COMPARE(w->PictureSize(), QSize(90, 40));
+        QTest::keyClick(w, Qt::Key_Right); // the last: nothing happens
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w, Qt::Key_PageDown);
+        QTRY_COMPARE(w->PictureSize(), QSize(80, 40));
+        QCOMPARE(windows.Window(), w);
+        waitReady(*w);
+        // The zoom dialog used and closed: Esc still closes the window.
+        QTimer::singleShot(0, w, [w] {
+            w->ZoomDialog()->text1()->setText(QStringLiteral("50"));
+            w->ZoomDialog()->reject();
+        });
+        w->MenuItem(QStringLiteral("mnuVZoom"))->trigger();
+        // Activation comes back through the window system, so the focus may arrive a little later.
+        QTRY_VERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() == w);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(w),
+            Qt::Key_Escape);
+        QTRY_VERIFY(!windows.Window());
     }
 
     void spaceTogglesTheTimerAndTheTimerCloses()
@@ -260,6 +330,9 @@ private slots:
         QCOMPARE(GetFileInfo(path, &info), 0);
         QCOMPARE(QSize(info.width, info.height), QSize(100, 50));
         QCOMPARE(info.format, int(fmt::kJpeg));
+        // The full-size original is in the trash, and the status bar says so.
+        QCOMPARE(bytes(test::Home() + QStringLiteral("/xdg/Trash/files/o.jpg")), before);
+        QVERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("ごみ箱")));
         // A selection asks first; No leaves the file as it is.
         w->SetSelectMode(true);
         w->SelectRect(QPoint(0, 0), QPoint(20, 20));
@@ -408,9 +481,12 @@ private slots:
             QCOMPARE(QSize(info.width, info.height), QSize(320, 240));
             QCOMPARE(listRebuilt, 1);
             QVERIFY(!savedSize.isValid());
+            const QByteArray original = bytes(path);
             d.Save();
             QCOMPARE(GetFileInfo(path, &info), 0);
             QCOMPARE(QSize(info.width, info.height), QSize(320, 240));
+            // The full-size picture went to the trash before it was replaced.
+            QCOMPARE(bytes(test::Home() + QStringLiteral("/xdg/Trash/files/z.png")), original);
             QCOMPARE(savedSize, QSize(320, 240));
             QCOMPARE(d.result(), int(QDialog::Accepted));
         }
@@ -419,17 +495,17 @@ private slots:
 
     void resizeNeverWritesWhatItCouldNotRead()
     {
-        NUBO_TESTDATA_PATH(gif, "images/hopper.gif");
         ScriptedPrompter p;
         auto app = makeApp(p);
-        QDir().mkpath(home + QStringLiteral("/pics"));
-        const QString path = home + QStringLiteral("/pics/h.gif");
-        QVERIFY(QFile::copy(gif, path));
+        // A photo cut short: its header reads, its picture does not.
+        QByteArray cut = bytes(picture(QStringLiteral("h.jpg"), QSize(64, 48), "JPEG"));
+        cut.truncate(cut.size() / 3);
+        const QString path = test::WriteFile(home + QStringLiteral("/pics/h.jpg"), cut);
         const QByteArray before = bytes(path);
-        ResizeDlg d(*app, home + QStringLiteral("/pics"), QStringLiteral("h.gif"), {});
-        d.Text1(0)->setText(QStringLiteral("64"));
-        p.ExpectAsk(QStringLiteral("エラー '20016, 要求されたﾌｧｲﾙﾌｫｰﾏｯﾄは利用できません。'"), Buttons::Ok, Icon::None,
-            QStringLiteral("ｲﾒｰｼﾞﾌｧｲﾙの保存ｴﾗｰ"), Answer::Ok);
+        ResizeDlg d(*app, home + QStringLiteral("/pics"), QStringLiteral("h.jpg"), {});
+        d.Text1(0)->setText(QStringLiteral("32"));
+        p.ExpectAsk(ImagingErrorMessage(imgerr::kRead), Buttons::Ok, Icon::None, QStringLiteral("ｲﾒｰｼﾞﾌｧｲﾙの保存ｴﾗｰ"),
+            Answer::Ok);
         d.Save();
         QCOMPARE(bytes(path), before);
         NUBO_VERIFY_SCRIPT(p);

@@ -9,6 +9,8 @@
 #include "imaging/stamp.h"
 #include "imaging/surface.h"
 #include "imaging/thumbnail.h"
+#include "imageview/viewloader.h"
+#include "catalog/thumbcache.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -35,10 +37,11 @@ QByteArray JpegBytes(QSize size = QSize(40, 30))
 
 QByteArray GifBytes()
 {
-    // A 3 x 2 GIF with an empty picture: enough for the header.
+    // A 3 x 2 GIF whose picture does not decode (its first code names no table entry): the
+    // header is sound, the picture is not.
     return QByteArray("GIF89a\x03\x00\x02\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
-                      "\x2c\x00\x00\x00\x00\x03\x00\x02\x00\x00\x02\x02\x44\x01\x00\x3b",
-        38);
+                      "\x2c\x00\x00\x00\x00\x03\x00\x02\x00\x00\x02\x01\x3f\x00\x3b",
+        37);
 }
 
 QString GifNoticeText(const QString& name)
@@ -53,6 +56,37 @@ bool IsPlaceholder(const ImageSurface& s, QSize size)
 {
     return s.Image().size() == size && s.Image().pixel(0, 0) == qRgb(192, 192, 192)
         && s.Image().pixel(size.width() - 1, size.height() - 1) == qRgb(192, 192, 192);
+}
+
+// 32 x 16 in four 16 x 8 quarters: red, green over blue, white.
+QImage Quarters()
+{
+    QImage img(32, 16, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            img.setPixel(x, y, y < 8 ? (x < 16 ? qRgb(255, 0, 0) : qRgb(0, 255, 0)) : (x < 16 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    return img;
+}
+
+// The colour letter of a pixel well inside a quarter: r, g, b or w.
+char ColourAt(const QImage& img, int x, int y)
+{
+    const QRgb c = img.pixel(x, y);
+    const bool r = qRed(c) > 160, g = qGreen(c) > 160, b = qBlue(c) > 160;
+    return r && g && b ? 'w' : r ? 'r' : g ? 'g' : b ? 'b' : '?';
+}
+
+// The four corners (top left, top right, bottom left, bottom right) read 2 pixels in.
+QByteArray Corners(const QImage& img)
+{
+    const int w = img.width(), h = img.height();
+    QByteArray out;
+    out += ColourAt(img, 2, 2);
+    out += ColourAt(img, w - 3, 2);
+    out += ColourAt(img, 2, h - 3);
+    out += ColourAt(img, w - 3, h - 3);
+    return out;
 }
 
 } // namespace
@@ -140,7 +174,133 @@ private Q_SLOTS:
         NUBO_VERIFY_SCRIPT(p);
     }
 
-    // A GIF is not shown: a gray placeholder of its size, result 0, a notice until Yes.
+
+    // A photo shows upright whichever of the eight EXIF orientations it carries, through every
+    // load: the loader, the catalog's thumbnails, the image window, conversion and the header facts.
+    void exifOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QByteArray>("corners");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("1 as stored") << 1 << QByteArray("rgbw") << false;
+        QTest::newRow("2 mirrored") << 2 << QByteArray("grwb") << false;
+        QTest::newRow("3 half turn") << 3 << QByteArray("wbgr") << true;
+        QTest::newRow("4 flipped") << 4 << QByteArray("bwrg") << false;
+        QTest::newRow("5 transposed") << 5 << QByteArray("rbgw") << true;
+        QTest::newRow("6 turned right") << 6 << QByteArray("brwg") << false;
+        QTest::newRow("7 transversed") << 7 << QByteArray("wgbr") << false;
+        QTest::newRow("8 turned left") << 8 << QByteArray("gwrb") << true;
+    }
+    void exifOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QByteArray, corners);
+        QFETCH(bool, bigEndian);
+        const QString path = test::WriteFile(dir + QStringLiteral("/o%1.jpg").arg(orientation),
+            test::JpegWithOrientation(Quarters(), orientation, bigEndian));
+        const QSize upright = orientation >= 5 ? QSize(16, 32) : QSize(32, 16);
+
+        const LoadedPicture lp = LoadPicture(path);
+        QCOMPARE(lp.error, 0);
+        QCOMPARE(lp.orientation, orientation);
+        QCOMPARE(lp.image.size(), upright);
+        QCOMPARE(QSize(lp.info.width, lp.info.height), upright);
+        QCOMPARE(Corners(lp.image), corners);
+
+        PictureInfo info;
+        QCOMPARE(GetUprightInfo(path, &info), 0);
+        QCOMPARE(QSize(info.width, info.height), upright);
+
+        QImage thumb;
+        QSize full;
+        int notice = 0;
+        QCOMPARE(LoadReducedPicture(path, [](QSize s) { return s * 2 / 2; }, &thumb, &full, &notice), 0);
+        QCOMPARE(full, upright);
+        QCOMPARE(Corners(thumb), corners);
+
+        const ViewPicture view = DecodeForView(path, QSize());
+        QCOMPARE(view.full, upright);
+        QCOMPARE(Corners(view.image), corners);
+
+        ImageSurface conv; // conversion writes the upright pixels
+        QCOMPARE(conv.Load(path), 0);
+        QCOMPARE(Corners(conv.Image()), corners);
+
+        // Turned off, the picture is shown as stored.
+        LoadOptions off;
+        off.upright = false;
+        const LoadedPicture raw = LoadPicture(path, off);
+        QCOMPARE(raw.image.size(), QSize(32, 16));
+        QCOMPARE(Corners(raw.image), QByteArray("rgbw"));
+        QCOMPARE(Corners(DecodeForView(path, QSize(), false).image), QByteArray("rgbw"));
+    }
+
+    // The turn is exact on every pixel, for the kinds of picture the decoders hand back.
+    void turnUprightIsExact_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32);
+        QTest::newRow("indexed") << int(QImage::Format_Indexed8);
+        QTest::newRow("mono") << int(QImage::Format_Mono);
+    }
+    void turnUprightIsExact()
+    {
+        QFETCH(int, format);
+        QImage src(5, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                src.setPixel(x, y, (x * 3 + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        src.setPixel(0, 0, qRgb(255, 255, 255)); // a corner that tells the turns apart
+        src = src.convertToFormat(QImage::Format(format));
+        const QImage ref = src.convertToFormat(QImage::Format_RGB32);
+        // Where upright (x, y) comes from in the stored picture, for each orientation.
+        const auto from = [&](int o, int x, int y, int w, int h) -> QPoint {
+            switch (o) {
+            case 2: return { w - 1 - x, y };
+            case 3: return { w - 1 - x, h - 1 - y };
+            case 4: return { x, h - 1 - y };
+            case 5: return { y, x };
+            case 6: return { y, h - 1 - x };
+            case 7: return { w - 1 - y, h - 1 - x };
+            case 8: return { w - 1 - y, x };
+            default: return { x, y };
+            }
+        };
+        for (int o = 1; o <= 8; ++o) {
+            const QImage up = TurnUpright(src, o).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(up.size(), o >= 5 ? QSize(3, 5) : QSize(5, 3));
+            for (int y = 0; y < up.height(); ++y)
+                for (int x = 0; x < up.width(); ++x)
+                    QVERIFY2(up.pixel(x, y) == ref.pixel(from(o, x, y, 5, 3)),
+                        qPrintable(QStringLiteral("orientation %1 at %2,%3").arg(o).arg(x).arg(y)));
+        }
+    }
+
+    // GIFs show like any picture: the first frame, no notice; one that does not decode keeps
+    // the placeholder and the notice.
+    void gifShown()
+    {
+        const QString path = test::WriteFile(dir + QStringLiteral("/anim.gif"), test::AnimatedGif({ 2, 0 }, { 10, 10 }));
+        ScriptedPrompter p;
+        auto app = App(p, true);
+        ImageSurface s;
+        int result = 0;
+        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
+        QCOMPARE(s.Image().size(), QSize(4, 4));
+        QCOMPARE(s.Image().pixel(1, 1), qRgb(0, 0, 255)); // the first frame
+        QImage thumb;
+        QSize full;
+        int notice = 0;
+        QCOMPARE(LoadReducedPicture(path, [](QSize s) { return s; }, &thumb, &full, &notice), 0);
+        QCOMPARE(notice, 0);
+        QCOMPARE(thumb.pixel(1, 1), qRgb(0, 0, 255));
+        const ViewPicture view = DecodeForView(path, QSize());
+        QVERIFY(!view.placeholder);
+        QCOMPARE(view.notice, ViewPicture::Notice::None);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A GIF that does not decode: a gray placeholder of its size, a notice until Yes.
     void gifPlaceholderAndNotice()
     {
         const QString path = test::WriteFile(dir + QStringLiteral("/a.gif"), GifBytes());
@@ -150,25 +310,23 @@ private Q_SLOTS:
         auto app = App(p, true);
         ImageSurface s;
         int result = 0;
-        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
+        QVERIFY(LoadPictureToSurface(*app, s, path, QString(), &result) != 0);
         QVERIFY(IsPlaceholder(s, QSize(3, 2)));
         QVERIFY(!app->imaging.NoticeSwitches[0]);
         LoadPictureToSurface(*app, s, path, QString(), &result); // no second notice
         NUBO_VERIFY_SCRIPT(p);
     }
 
-    void jpegNamedGifIsShownWithNotice()
+    // A JPEG named .gif decodes, so nothing is said about it.
+    void jpegNamedGifIsShown()
     {
         const QString path = test::WriteFile(dir + QStringLiteral("/photo.gif"), JpegBytes());
         ScriptedPrompter p;
-        p.ExpectAsk(GifNoticeText(QStringLiteral("photo.gif")), Buttons::YesNo, Icon::Exclamation,
-            ProgramTitle(), Answer::No);
         auto app = App(p, true);
         ImageSurface s;
         int result = 0;
         QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
         QVERIFY(qRed(s.Image().pixel(5, 5)) > 150);
-        QVERIFY(app->imaging.NoticeSwitches[0]);
         NUBO_VERIFY_SCRIPT(p);
     }
 
@@ -179,7 +337,7 @@ private Q_SLOTS:
         auto app = App(p, false);
         ImageSurface s;
         int result = 0;
-        QCOMPARE(LoadPictureToSurface(*app, s, path, QString(), &result), 0);
+        QVERIFY(LoadPictureToSurface(*app, s, path, QString(), &result) != 0);
         NUBO_VERIFY_SCRIPT(p);
     }
 

@@ -45,3 +45,18 @@ void PrepareEnvironment(QTemporaryDir& home);
 #define NUBO_TEST_MAIN(TestClass) NUBO_TEST_MAIN_IMPL(QGuiApplication, TestClass)
 // For window tests.
 #define NUBO_TEST_MAIN_UI(TestClass) NUBO_TEST_MAIN_IMPL(QApplication, TestClass)
+
+#include <QImage>
+#include <QList>
+
+namespace nubo::test {
+
+// A JPEG of the picture carrying an EXIF block whose orientation tag is `orientation`
+// (little- or big-endian TIFF order).
+QByteArray JpegWithOrientation(const QImage& picture, int orientation, bool bigEndian = false);
+
+// A 4 x 4 GIF of one frame per entry, each one colour of the table red, green, blue, white
+// (index 0 to 3), with its delay in hundredths of a second.
+QByteArray AnimatedGif(const QList<int>& colours, const QList<int>& delaysCs);
+
+} // namespace nubo::test

@@ -25,10 +25,10 @@ struct Run {
     QStringList out, err;
 };
 
-Run Cli(const QStringList& args)
+Run Cli(const QStringList& args, const QString& command = QStringLiteral("convert"))
 {
     QProcess p;
-    p.start(QStringLiteral(NUBO_CLI), QStringList { QStringLiteral("convert") } + args);
+    p.start(QStringLiteral(NUBO_CLI), QStringList { command } + args);
     Run r;
     if (!p.waitForFinished(120000))
         return r;
@@ -159,8 +159,8 @@ private Q_SLOTS:
         QTest::newRow("unknown sub-format")
             << QStringList { "a.bmp", "-o", "OUT", "--format", "TIF", "--subformat", "G4" } << 2 << QStringList {}
             << 1;
-        QTest::newRow("no such folder")
-            << QStringList { "a.bmp", "-o", "OUT/missing", "--format", "PNG" } << 2 << QStringList {} << 1;
+        QTest::newRow("folder that cannot be made")
+            << QStringList { "a.bmp", "-o", "a.bmp/sub", "--format", "PNG" } << 2 << QStringList {} << 1;
         QTest::newRow("unsupported format") << QStringList { "a.bmp", "-o", "OUT", "--format", "Winfax" } << 1
                                             << QStringList {} << 1;
         QTest::newRow("single form") << QStringList { "a.bmp", "OUT/single.ras", "--format", "55" } << 0
@@ -191,6 +191,58 @@ private Q_SLOTS:
             QCOMPARE(s.Load(out + "/" + w.section(':', 0, 0)), 0);
             QCOMPARE(s.InfoFormat(), w.section(':', 1).toInt());
         }
+    }
+
+    // A missing output folder is made, parents and all.
+    void convertMakesOutputFolder()
+    {
+        const QString made = out + "/new/deeper";
+        QDir(out).removeRecursively();
+        const Run r = Cli({ in + "/a.bmp", "-o", made, "--format", "PNG" });
+        QCOMPARE(r.exit, 0);
+        ImageSurface s;
+        QCOMPARE(s.Load(made + "/a.png"), 0);
+    }
+
+    // The thumbnail is written in the kind its name asks for; another name is refused.
+    void thumbnailFormatByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<int>("format");
+        QTest::newRow("png") << "t.png" << 0 << int(fmt::kPng);
+        QTest::newRow("jpg") << "t.JPG" << 0 << int(fmt::kJpeg);
+        QTest::newRow("jpeg") << "t.thumb.jpeg" << 0 << int(fmt::kJpeg);
+        QTest::newRow("bmp refused") << "t.bmp" << 2 << 0;
+    }
+    void thumbnailFormatByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const Run r = Cli({ in + "/a.bmp", out + "/" + name }, QStringLiteral("thumbnail"));
+        QTEST(r.exit, "exit");
+        ImageSurface s;
+        if (format == 0) {
+            QVERIFY(!QFileInfo::exists(out + "/" + name));
+            QCOMPARE(r.err.size(), 1);
+            return;
+        }
+        QCOMPARE(s.Load(out + "/" + name), 0);
+        QCOMPARE(s.InfoFormat(), format);
+    }
+
+    // A portrait phone photo (EXIF orientation 6) gives an upright thumbnail.
+    void thumbnailUpright()
+    {
+        QImage img(400, 300, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QString photo = test::WriteFile(in + "/portrait.jpg", test::JpegWithOrientation(img, 6));
+        const Run r = Cli({ photo, out + "/p.png" }, QStringLiteral("thumbnail"));
+        QCOMPARE(r.exit, 0);
+        QImage t(out + "/p.png");
+        QCOMPARE(t.size(), QSize(51, 68));
     }
 };
 

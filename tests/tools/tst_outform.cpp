@@ -116,6 +116,15 @@ private Q_SLOTS:
         QVERIFY(f.optBit[8]->isChecked());
         QVERIFY(f.Format->currentItem() == nullptr);
         QVERIFY(f.OverSaveCheck->isChecked());
+        // The dialog says where the originals go, and so does the tip.
+        auto* note = f.findChild<QLabel*>(QStringLiteral("OverSaveNote"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QStringLiteral("連続変換した元のファイルはごみ箱へ移します"));
+        QVERIFY(!note->isHidden());
+        QVERIFY(f.OverSaveCheck->toolTip().contains(QStringLiteral("ごみ箱")));
+        f.OverSaveCheck->setChecked(false);
+        QVERIFY(note->isHidden());
+        f.OverSaveCheck->setChecked(true);
         QVERIFY(!f.Lead1->pixmap().isNull());
         QTest::mouseClick(f.CmdNext, Qt::LeftButton);
         QCOMPARE(f.lblFileName->text(), b);

@@ -1,6 +1,7 @@
 #include "album/ui/albumopen.h"
 
 #include "album/albumfile.h"
+#include "album/ui/albumprintdlg.h"
 #include "browser/ui/drvview.h"
 #include "core/appcontext.h"
 #include "core/paths.h"
@@ -73,6 +74,11 @@ CatalogAlbumHooks AlbumEditors::CatalogHooks()
     h.open = [this] { return IsOpen(); };
     h.add = [this](const QString& path) { Add(path); };
     h.create = [this](const QStringList& paths) { OpenAlbum(paths); };
+    h.print = [this](const QStringList& paths) { OpenPrint(paths); };
+    h.paperChanged = [this] {
+        if (editor_)
+            editor_->PrintSheetSizeMove(CurrentAlbumPaper(app_));
+    };
     return h;
 }
 

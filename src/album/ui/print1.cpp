@@ -802,6 +802,9 @@ void Print1::MojiInputCommand()
     const int target = model_.SelectedText() >= 0 ? model_.SelectedText() : 0;
     model_.Select({ Kind::Text, target });
     moji_->Open(target);
+    // The sheet keeps the focus once the entry is hidden.
+    raise();
+    activateWindow();
     toolButtonEnable();
     updateStatus();
 }

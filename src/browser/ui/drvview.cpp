@@ -1,4 +1,5 @@
 #include "browser/ui/drvview.h"
+#include "core/printoptions.h"
 
 #include "browser/catalogbuild.h"
 #include "browser/filelist.h"
@@ -13,17 +14,18 @@
 #include "core/about.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
-#include "core/commandline.h"
 #include "core/errors.h"
 #include "core/filenames.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/ui/fittedtext.h"
 #include "core/startup.h"
 #include "core/ui/aboutdlg.h"
 #include "core/ui/dialogbase.h"
 #include "fileops/foldermodel.h"
 #include "imaging/fileinfo.h"
+#include "imaging/loadpicture.h"
 #include "imaging/formatnames.h"
 
 #include <QApplication>
@@ -71,10 +73,7 @@ DrvView::DrvView(AppContext& app, MainList& rows, QWidget* parent)
     setObjectName(QStringLiteral("DrvView"));
     setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon::fromTheme(QStringLiteral("nubo"), QIcon::fromTheme(QStringLiteral("image-x-generic"))));
-    for (const auto& [win, ipa] : { std::pair { "ＭＳ ゴシック", "IPAGothic" },
-             std::pair { "ＭＳ Ｐゴシック", "IPAPGothic" }, std::pair { "ＭＳ 明朝", "IPAMincho" } })
-        if (QFont::substitutes(QString::fromUtf8(win)).isEmpty())
-            QFont::insertSubstitution(QString::fromUtf8(win), QLatin1String(ipa));
+    InstallFontSubstitutes();
 
     central_ = new QWidget(this);
     setCentralWidget(central_);
@@ -307,13 +306,39 @@ void DrvView::relayout()
     list0_->setGridSize(QSize(colWidth, pxY(15 * 15)));
     applyColumns();
     statusBar_->setGeometry(0, central_->height() - statusPx, central_->width(), statusPx);
-    int x = 0;
-    for (int i = 0; i < 5; ++i) {
-        const int w = pxX(panels_[i]->property("designWidth").toInt());
-        panels_[i]->setGeometry(x, 1, i == 4 ? std::max(w, central_->width() - x) : w, statusPx - 2);
-        x += w;
-    }
+    layoutPanels();
     resizeMark_ = false;
+}
+
+void DrvView::setPanel(int i, const QString& text)
+{
+    SetFittedText(panels_[i], text);
+    layoutPanels();
+}
+
+void DrvView::layoutPanels()
+{
+    // Each panel has its design width; the room the bar has beyond them goes first to a text
+    // that needs it (the name, then the format), the rest to the last panel. What still does
+    // not fit is shortened, with the whole text as the tool tip.
+    int widths[5];
+    int spare = statusBar_->width();
+    for (int i = 0; i < 5; ++i) {
+        widths[i] = pxX(panels_[i]->property("designWidth").toInt());
+        spare -= widths[i];
+    }
+    for (int i : { 0, 3, 1, 2 }) {
+        const int grow = std::clamp(FittedTextWidth(panels_[i], FullText(panels_[i])) - widths[i], 0, std::max(0, spare));
+        widths[i] += grow;
+        spare -= grow;
+    }
+    int x = 0;
+    const int h = statusBar_->height() - 2;
+    for (int i = 0; i < 5; ++i) {
+        panels_[i]->setGeometry(x, 1, i == 4 ? std::max(widths[i], statusBar_->width() - x) : widths[i], h);
+        x += widths[i];
+        RefitText(panels_[i]);
+    }
 }
 
 void DrvView::fitColumns()
@@ -349,8 +374,20 @@ void DrvView::applyGeometry()
     const PicViewSettings& pv = app_.settings.picView;
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     // The stored corner is the outer frame's, so the title bar stays on the screen.
-    resize(RoundEven(pv.DrvViewWidth / tx), RoundEven(pv.DrvViewHeight / ty));
-    move(RoundEven(pv.DrvViewLeft / tx), RoundEven(pv.DrvViewTop / ty));
+    QRect outer(RoundEven(pv.DrvViewLeft / tx), RoundEven(pv.DrvViewTop / ty), RoundEven(pv.DrvViewWidth / tx),
+        RoundEven(pv.DrvViewHeight / ty));
+    if (const QScreen* s = screen() ? screen() : QApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        // A first start gets a good share of the screen, not the small design size.
+        if (!app_.ini.Has(keys::DrvViewWidth) && !app_.ini.Has(keys::DrvViewHeight))
+            outer = FirstMainWindowRect(area);
+        // The frame's title bar and borders are not known yet: room is left for them.
+        const QSize deco(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        outer = KeepInsideWorkArea(QRect(outer.topLeft(), outer.size() + deco), area);
+        outer.setSize(outer.size() - deco);
+    }
+    resize(outer.size());
+    move(outer.topLeft());
     if (pv.Windowstate1 == 2)
         setWindowState(Qt::WindowMaximized);
     else if (pv.Windowstate1 == 1)
@@ -399,16 +436,19 @@ void DrvView::Load()
             app_.prompter.Message(QStringLiteral("err") + QString::number(err) + QStringLiteral(" DrvViewLoad"));
         path = app_.core.WindowsDir;
     }
+    // A path given on the command line is taken from where nubo was started.
+    const QString given = AbsoluteFromCurrent(StripQuotes(app_.core.CommandLine));
     QDir::setCurrent(path);
     currentDrive_ = imgDrvIndex(path, drives_);
     EnsureCacheFolder(app_.core.ProgramDir, app_.settings.env);
     EnsureWorkFolder(app_.core.ProgramDir, app_.settings.env);
     rows_.Clear();
 
-    const QString file = StripQuotes(app_.core.CommandLine);
-    if (!file.isEmpty() && IsPictureFile(file, app_.settings.select.LHADisp)) {
-        const QString absolute = AbsoluteExactPath(file);
-        ShowFolder(DirectoryPart(absolute));
+    const QString file = given;
+    if (!file.isEmpty() && FolderError(file) == ErrNone) {
+        ShowFolder(WithoutTrailingSlash(file)); // a folder opens with nothing selected
+    } else if (!file.isEmpty() && IsPictureFile(file, app_.settings.select.LHADisp)) {
+        ShowFolder(DirectoryPart(file));
         const QString want = FileNamePart(file);
         const FileListState& list = rows_.State();
         int found = -1;
@@ -426,7 +466,7 @@ void DrvView::Load()
             view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             view->scrollTo(idx);
         }
-        app_.core.CurrentFileName = absolute;
+        app_.core.CurrentFileName = file;
         if (imageOpener_)
             imageOpener_(app_.core.CurrentFileName, QString(), found + 1, false);
     } else {
@@ -478,7 +518,7 @@ void DrvView::treeClicked(const QModelIndex& index)
     List1(app_.settings.picView.DrvListID)
         ->selectionModel()
         ->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    panels_[0]->clear();
+    setPanel(0, QString());
     if (app_.settings.select.DirClick) {
         const QString clicked = dirModel_->filePath(index);
         const bool sub = DirectoryPart(clicked) == treePath_;
@@ -516,7 +556,7 @@ void DrvView::BuildFileList()
     if (act(MainAction::VPicCount)->isChecked())
         list.PictureCount = CountListedPictures(list, 0, isPicture);
     for (int i = 0; i < 4; ++i)
-        panels_[i]->clear();
+        SetFittedText(panels_[i], QString());
     refreshPanel4();
     if (app_.settings.select.ClearTime == 1)
         ClearCache(app_, 0);
@@ -560,7 +600,7 @@ int DrvView::currentRow() const
 
 void DrvView::refreshPanel4()
 {
-    panels_[4]->setText(QString::number(rows_.State().RowCount()) + QLatin1Char('(')
+    setPanel(4, QString::number(rows_.State().RowCount()) + QLatin1Char('(')
         + QString::number(rows_.State().SelectedCount) + QLatin1Char(')'));
 }
 
@@ -583,16 +623,20 @@ void DrvView::ClickRow(int row)
     if (view->currentIndex().row() != row)
         view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::NoUpdate);
     list.SelectionChanged = true;
+    const QString tail = e->name.right(4).toLower();
+    if (iconList_.follow && (tail == QLatin1String(".exe") || tail == QLatin1String(".dll")))
+        iconList_.follow(list.ListFolder, e->name);
     for (int i = 0; i < 4; ++i)
-        panels_[i]->clear();
-    panels_[0]->setText(QLatin1Char('(') + QString::number(row + 1) + QLatin1Char(')') + DisplayName(e->name));
+        SetFittedText(panels_[i], QString());
+    setPanel(0, QLatin1Char('(') + QString::number(row + 1) + QLatin1Char(')') + DisplayName(e->name));
     const QString path = JoinPath(list.ListFolder, e->name);
     if (ExtensionPart(e->name) != QLatin1String("lzh") && IsPictureFile(path, app_.settings.select.LHADisp)) {
         PictureInfo info;
-        (void)GetFileInfo(path, &info); // the zero facts of a file not recognised are shown
-        panels_[1]->setText(QString::number(info.width) + QStringLiteral(" × ") + QString::number(info.height));
-        panels_[2]->setText(QString::number(info.bits) + QStringLiteral("ﾋﾞｯﾄ"));
-        panels_[3]->setText(FormatName(info.format));
+        // the zero facts of a file not recognised are shown; a photo's size as it shows
+        (void)GetUprightInfo(path, &info, app_.settings.select.ExifRotate);
+        setPanel(1, QString::number(info.width) + QStringLiteral(" × ") + QString::number(info.height));
+        setPanel(2, QString::number(info.bits) + QStringLiteral("ﾋﾞｯﾄ"));
+        setPanel(3, FormatName(info.format));
         e->formatCode = info.format;
     }
     refreshPanel4();

@@ -113,6 +113,13 @@ public:
     using ConversionOpener
         = std::function<bool(const QString& folder, const QStringList& names, const QList<bool>& selected)>;
     void SetConversionOpener(ConversionOpener f);
+    // The icon list window, set by the program: show opens it on a program file of the list
+    // (false when the file has no icons); follow shows another program file while it is open.
+    struct IconListHooks {
+        std::function<bool(const QString& folder, const QString& name)> show;
+        std::function<void(const QString& folder, const QString& name)> follow;
+    };
+    void SetIconListHooks(IconListHooks h) { iconList_ = std::move(h); }
     // Runs a menu command of another subsystem (by the menu item's name) and enables the item.
     void SetMenuCommand(const QString& name, std::function<void()> f);
     // While the album editor is open a double-clicked row goes to it: true when it took the path.
@@ -167,6 +174,10 @@ private:
     void openWebPage(const QString& name);
     void viewCommand();
     void picViewDisplay();
+    void setPanel(int i, const QString& text);
+    void layoutPanels();
+    // 一覧表示: the icon list for a program file, else the catalog.
+    void listCommand();
     // The catalog for one double-clicked archive's pictures.
     void archiveCatalog(int row);
     // Shows an archive's pictures one by one in the image window, modally; returns 27 when
@@ -209,6 +220,7 @@ private:
     std::function<bool(const QString& path)> albumAdder_;
     ArchiveOpeners archiveOpeners_;
     ConversionOpener conversionOpener_;
+    IconListHooks iconList_;
     QStringList wiredMenus_; // menu items another subsystem runs (SetMenuCommand)
     std::unique_ptr<FileCommands> commands_;
     const QKeyEvent* handledKey_ = nullptr;

@@ -20,6 +20,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/ui/help.h"
 #include "core/startup.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
@@ -91,7 +92,7 @@ void DrvView::DoubleClickRow(int row)
     } else if (tail == QLatin1String(".htm")) {
         openWebPage(e->name);
     } else if (tail == QLatin1String(".exe") || tail == QLatin1String(".dll")) {
-        picViewDisplay();
+        listCommand();
     } else {
         showPicture(row);
     }
@@ -135,8 +136,7 @@ void DrvView::archiveCatalog(int row)
     BusyCursor busy;
     app_.ops.CancelMark = false;
     const PrepareResult r = PrepareCatalog(app_, rows_, progress_, row);
-    if (!r.panel4.isEmpty())
-        panels_[4]->setText(r.panel4);
+    refreshPanel4(); // rows and the selected count, never the pictures handed over
     if (r.cancelled) {
         app_.prompter.Message(QStringLiteral("画像データは含まれていません"));
         return;
@@ -196,6 +196,24 @@ void DrvView::viewCommand()
     show();
 }
 
+static bool isProgramFile(const QString& name)
+{
+    const QString tail = name.right(4).toLower();
+    return tail == QLatin1String(".exe") || tail == QLatin1String(".dll");
+}
+
+void DrvView::listCommand()
+{
+    const FileListEntry* e = rows_.State().EntryOfRow(currentRow());
+    if (e && isProgramFile(e->name)) {
+        rows_.State().CurrentFolder = rows_.State().ListFolder;
+        if (iconList_.show)
+            iconList_.show(rows_.State().ListFolder, e->name);
+        return;
+    }
+    picViewDisplay();
+}
+
 void DrvView::picViewDisplay()
 {
     rows_.State().CurrentFolder = rows_.State().ListFolder;
@@ -213,8 +231,7 @@ void DrvView::picViewDisplay()
     } else {
         rows_.State().CatalogPagesFrozen = false;
         const PrepareResult r = PrepareCatalog(app_, rows_, progress_);
-        if (!r.panel4.isEmpty())
-            panels_[4]->setText(r.panel4);
+        refreshPanel4(); // rows and the selected count, never the pictures handed over
         if (r.cancelled)
             return;
     }
@@ -223,24 +240,9 @@ void DrvView::picViewDisplay()
     rows_.State().SelectionChanged = false;
 }
 
-void DrvView::openHelp(const QString& anchor)
+void DrvView::openHelp(const QString& page)
 {
-    if (QFileInfo::exists(app_.core.HelpFilePath)) {
-        QUrl url = QUrl::fromLocalFile(app_.core.HelpFilePath);
-        url.setFragment(anchor);
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    // Until the help pages exist, the project's README stands in for them.
-    const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& readme : { JoinPath(app_.core.ProgramDir, QStringLiteral("README.md")),
-             appDir + QStringLiteral("/../share/doc/nubo/README.md") }) {
-        if (QFileInfo(readme).isFile()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(readme).absoluteFilePath()));
-            return;
-        }
-    }
-    app_.prompter.Message(QStringLiteral("ヘルプはインストールされていません。"));
+    OpenHelp(app_, page);
 }
 
 void DrvView::SetImageWindowOpener(ImageWindowOpener f)

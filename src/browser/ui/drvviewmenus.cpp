@@ -1,5 +1,8 @@
 // The main window's menus and toolbar.
+#include "search/ui/attrdlg.h"
+#include "settings/ui/envdlg.h"
 #include "browser/ui/drvview.h"
+#include "core/ui/help.h"
 
 #include "browser/catalogbuild.h"
 #include "browser/filelist.h"
@@ -67,7 +70,15 @@ void DrvView::buildMenus()
         About box(app_, this);
         box.RunModal();
     });
-    on(A::FList, [this] { picViewDisplay(); });
+    on(A::FList, [this] { listCommand(); });
+    on(A::FAttr, [this] {
+        AttrDlg dlg(app_, rows_.State().ListFolder, CurrentRowName(), this);
+        dlg.RunModal();
+    });
+    on(A::FEnv, [this] {
+        EnvDlg dlg(app_, this);
+        dlg.RunModal();
+    });
     on(A::FView, [this] { viewCommand(); });
     on(A::FSort, [this] { sortDialog()->OpenSortDialog(0); });
     on(A::Mask, [this] {
@@ -96,9 +107,9 @@ void DrvView::buildMenus()
     });
     on(A::OToolBarRestore, [this] { RestoreToolbar(); });
     on(A::OToolBarSave, [this] { SaveToolbarLayout(app_.ini, QStringLiteral("NuboToolbar1"), toolbarOrder_); });
-    on(A::HContents, [this] { openHelp(QStringLiteral("contents")); });
-    on(A::HKeyWord, [this] { openHelp(QStringLiteral("keyword")); });
-    on(A::HHelp, [this] { openHelp(QStringLiteral("help")); });
+    on(A::HContents, [this] { openHelp(helppage::kContents); });
+    on(A::HKeyWord, [this] { openHelp(helppage::kKeyword); });
+    on(A::HHelp, [this] { openHelp(helppage::kHelp); });
     on(A::FDelete, [this] { commands_->DeleteCommand(); });
     on(A::FCopy, [this] { commands_->CopyCommand(); });
     on(A::FMove, [this] { commands_->MoveCommand(); });
@@ -119,7 +130,7 @@ void DrvView::buildMenus()
     });
 
     // Commands of windows still to come: present, named, and disabled until they arrive.
-    for (A a : { A::FAttr, A::FMelt, A::FFreeze, A::FPrint, A::FAlbum, A::FBrowser, A::FEnv, A::SBMP, A::OList })
+    for (A a : { A::FMelt, A::FFreeze, A::FPrint, A::FAlbum, A::FBrowser, A::SBMP, A::OList })
         act(a)->setEnabled(false);
 }
 

@@ -153,6 +153,11 @@ void FileCommands::DeleteCommand()
     app_.ops.OperationCode = 20;
     dlg.setWindowTitle(QStringLiteral("ディレクトリの削除"));
     dlg.SetQuestion(QStringLiteral("ディレクトリ ") + item + QStringLiteral("を削除します。"));
+    // A whole folder goes only when OK is chosen: Enter alone keeps it.
+    dlg.cmdOK->setDefault(false);
+    dlg.cmdOK->setAutoDefault(false);
+    dlg.cmdCancel->setDefault(true);
+    dlg.cmdCancel->setFocus();
     RunModalDialog(dlg);
     if (app_.ops.CancelMark)
         return;

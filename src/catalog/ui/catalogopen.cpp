@@ -6,6 +6,7 @@
 #include "browser/ui/maskdlg.h"
 #include "catalog/ui/picview.h"
 #include "core/appcontext.h"
+#include "fileops/safecopy.h"
 #include "imageview/ui/resizedlg.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@
 
 namespace nubo {
 
-void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QString& path, int entry)> openImage,
+void ConnectCatalog(AppContext& app, DrvView& main, decltype(PicView::openImage) openImage,
     CatalogArchiveHooks archiveHooks, CatalogAlbumHooks albumHooks)
 {
     auto window = std::make_shared<QPointer<PicView>>();
@@ -33,6 +34,12 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
         if (!v) {
             v = new PicView(app);
             v->setAttribute(Qt::WA_DeleteOnClose);
+            // A closed catalog is never shown again, even before it is deleted: the next
+            // opening makes a new one.
+            QObject::connect(v, &PicView::Closed, v, [window, v] {
+                if (*window == v)
+                    *window = nullptr;
+            });
             v->setWindowIcon(main.windowIcon());
             *window = v;
             v->openImage = openImage;
@@ -66,7 +73,10 @@ void ConnectCatalog(AppContext& app, DrvView& main, std::function<void(const QSt
             v->resizePicture = [&app, &main, v](const QString& folder, const QString& fileName,
                                    std::function<void(QSize, int)> saved) {
                 // A copy saved into the listed folder shows in the main list at once.
-                ResizeDlg dlg(app, folder, fileName, ResizeHooks { std::move(saved), [&main] { main.RebuildList(); } }, v);
+                ResizeHooks hooks { std::move(saved), [&main] { main.RebuildList(); }, [v](const QString& path) {
+                                       v->ShowNote(OldVersionTrashedNote(path));
+                                   } };
+                ResizeDlg dlg(app, folder, fileName, hooks, v);
                 dlg.exec();
             };
             v->openImage = openImage;

@@ -1,5 +1,6 @@
 #pragma once
 #include "catalog/albumlist.h"
+#include "catalog/ui/picview.h"
 #include "catalog/catalogcommands.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class DrvView;
 // openImage opens the image window on a cell's picture (modeless); archiveHooks copy, delete and
 // rename archive members.
 void ConnectCatalog(AppContext& app, DrvView& main,
-    std::function<void(const QString& path, int entry)> openImage = {}, CatalogArchiveHooks archiveHooks = {},
+    decltype(PicView::openImage) openImage = {}, CatalogArchiveHooks archiveHooks = {},
     CatalogAlbumHooks albumHooks = {});
 
 } // namespace nubo

@@ -5,6 +5,7 @@
 #include "core/appcontext.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "core/ui/help.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -60,6 +61,9 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
         Check1[i]->setObjectName(idx("Check1", i));
     }
     Check1[5]->hide();
+    Check1[14] = new QCheckBox(QStringLiteral("写真をEXIFの向きで表示する"), view);
+    Check1[14]->setObjectName(idx("Check1", 14));
+    Check1[14]->setToolTip(QStringLiteral("縦に撮った写真を、写真に記録された向きに回して表示します"));
 
     // The display page.
     g4_ = new QButtonGroup(this);
@@ -82,7 +86,7 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     dl->addWidget(Option4[0]);
     dl->addWidget(Option4[1]);
     vl->addWidget(dbl, 3, 0, 1, 2);
-    for (int i = 10; i < 14; ++i)
+    for (int i = 10; i < 15; ++i)
         vl->addWidget(Check1[i], 4 + i - 10, 0, 1, 2);
 
     // The cache page.
@@ -163,8 +167,8 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     Option4[qBound(0, o.Dbclick, 1)]->setChecked(true);
     Option5[qBound(0, o.SaveBits, 2)]->setChecked(true);
     const bool checks[] = { o.Cache, o.FDelete, o.CacheNoFind, o.SaveStamp, o.SerialDisp, o.LHADisp, o.ErrMsg, o.DirClick,
-        o.BMPExistNOCHK, o.NOCHKView };
-    for (int i = 0; i < 10; ++i)
+        o.BMPExistNOCHK, o.NOCHKView, o.ExifRotate };
+    for (int i = 0; i < 11; ++i)
         Check1[4 + i]->setChecked(checks[i]);
     Text2->setText(QString::number(o.PageTimer));
     connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
@@ -190,13 +194,7 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
         accept();
     });
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Cmdhelp, &QPushButton::clicked, this, [this] {
-        if (!QFileInfo::exists(app_.core.HelpFilePath))
-            return;
-        QUrl url = QUrl::fromLocalFile(app_.core.HelpFilePath);
-        url.setFragment(QStringLiteral("29"));
-        QDesktopServices::openUrl(url);
-    });
+    connect(Cmdhelp, &QPushButton::clicked, this, [this] { OpenHelp(app_, helppage::kOptions, QStringLiteral("options")); });
     TakeMainIcon(this);
     adjustSize();
     CentreOnScreen(this);
@@ -210,8 +208,8 @@ SelectOptions Optiondlg::Edited() const
     o.Dbclick = qMax(0, g4_->checkedId());
     o.SaveBits = qMax(0, g5_->checkedId());
     bool* checks[] = { &o.Cache, &o.FDelete, &o.CacheNoFind, &o.SaveStamp, &o.SerialDisp, &o.LHADisp, &o.ErrMsg, &o.DirClick,
-        &o.BMPExistNOCHK, &o.NOCHKView };
-    for (int i = 0; i < 10; ++i)
+        &o.BMPExistNOCHK, &o.NOCHKView, &o.ExifRotate };
+    for (int i = 0; i < 11; ++i)
         *checks[i] = Check1[4 + i]->isChecked();
     o.PageTimer = PageTimerFromText(Text2->text());
     o.StampFactor = HScroll1->value();

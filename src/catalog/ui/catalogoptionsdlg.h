@@ -26,7 +26,7 @@ public:
     SelectOptions Edited() const;
 
     QTabWidget* SSTab1;
-    QCheckBox* Check1[14] {};
+    QCheckBox* Check1[15] {};
     QLineEdit *Text1, *Text2;
     QScrollBar* HScroll1;
     QRadioButton *Option1[2], *Option2[3], *Option3[2], *Option4[2], *Option5[3];

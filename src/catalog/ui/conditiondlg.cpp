@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -324,15 +325,42 @@ bool ConfirmConditions(AppContext& app, int code, int range, QWidget* parent)
     return dlg.exec() == QDialog::Accepted && !app.ops.CancelMark;
 }
 
-int RunConditionSelection(AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, int index, QWidget* parent)
+int RunConditionSelection(AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, int index, QWidget* parent,
+    const ConditionStatus& status)
 {
     const int range = app.settings.select.selRang == 1 ? 1 : 0;
     if (!ConfirmConditions(app, index == 1 ? 41 : 40, range, parent))
         return -1;
     CatalogConditionRun run(app, catalog, host, JokenDlg::Of(app)->Current(), range, index == 0);
-    ConditionProgress progress(app, run, index == 1 ? QStringLiteral("非選択中") : QStringLiteral("選択中"), parent);
-    progress.Label1->setText(index == 1 ? QStringLiteral("非選択中") : QStringLiteral("選択中"));
-    progress.Run();
+    const QString state = index == 1 ? QStringLiteral("非選択中") : QStringLiteral("選択中");
+    if (!status) {
+        ConditionProgress progress(app, run, state, parent);
+        progress.Label1->setText(state);
+        progress.Run();
+        return run.Matched();
+    }
+    // In the window's own status bar: slices of items between turns of the event loop, so the
+    // stop key and the window's painting get through.
+    app.ops.StopRequested = false;
+    status(true, state, 0, 0, run.Total());
+    QEventLoop loop;
+    QTimer slices;
+    slices.setInterval(0);
+    QObject::connect(&slices, &QTimer::timeout, &loop, [&] {
+        QElapsedTimer t;
+        t.start();
+        bool more = true;
+        while (more && t.elapsed() < 30)
+            more = run.Step();
+        status(true, state, run.Matched(), run.Done(), run.Total());
+        if (!more) {
+            slices.stop();
+            loop.quit();
+        }
+    });
+    slices.start();
+    loop.exec();
+    status(false, state, run.Matched(), run.Done(), run.Total());
     return run.Matched();
 }
 
@@ -369,12 +397,12 @@ void SessionConditionHost::PaintCell(int cell, bool)
         repaint_(cell);
 }
 
-void RunConditionSelection(
-    AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, int index, QWidget* parent)
+void RunConditionSelection(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, int index,
+    QWidget* parent, const ConditionStatus& status)
 {
     SessionConditionHost host(session, std::move(repaint));
     const QString panel1 = session.panel1;
-    const int matched = RunConditionSelection(app, session.cat, host, index, parent);
+    const int matched = RunConditionSelection(app, session.cat, host, index, parent, status);
     session.panel1 = panel1;
     if (matched >= 0) {
         session.conditionChangedCount = matched;
@@ -383,10 +411,11 @@ void RunConditionSelection(
     }
 }
 
-void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent)
+void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent,
+    const ConditionStatus& status)
 {
     if (JokenDlg::Of(app)->Ask())
-        RunConditionSelection(app, session, std::move(repaint), 0, parent);
+        RunConditionSelection(app, session, std::move(repaint), 0, parent, status);
 }
 
 bool ConditionsAreSet(AppContext& app) { return ConditionsSet(JokenDlg::Of(app)->Current()); }

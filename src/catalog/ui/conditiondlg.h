@@ -89,14 +89,18 @@ bool ConfirmConditions(AppContext& app, int code, int range, QWidget* parent);
 
 // "条件設定(&J)...": the dialog, then a selection run when it asked for one.
 void OpenConditionDialog(AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, QWidget* parent);
+// Where a run shows its progress instead of a window of its own (the catalog's status bar):
+// running, the state text ("選択中" or "非選択中"), the matched count, items done and in all.
+using ConditionStatus = std::function<void(bool running, const QString& state, int matched, int done, int total)>;
 // "条件選択(&P)" (index 0) and "条件非選択(&H)" (index 1) over the range of the options; the
 // matched count, -1 when cancelled.
-int RunConditionSelection(
-    AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, int index, QWidget* parent);
+int RunConditionSelection(AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, int index,
+    QWidget* parent, const ConditionStatus& status = {});
 // The same over the catalog window's session; panel 3 shows the matched count.
-void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent);
+void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent,
+    const ConditionStatus& status = {});
 void RunConditionSelection(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, int index,
-    QWidget* parent);
+    QWidget* parent, const ConditionStatus& status = {});
 // Whether the conditions of this run select anything (the catalog's condition keys).
 bool ConditionsAreSet(AppContext& app);
 // The main window's "画像検索(&B)" over its list.

@@ -2,24 +2,33 @@
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/imageinfolist.h"
+#include "catalog/ui/printoptiondlg.h"
+#include "catalog/listprint.h"
+#include "fileops/ui/printer.h"
 #include "catalog/ui/slideshowdlg.h"
 #include "catalog/ui/wallpaperdlg.h"
 
 #include "browser/catalogbuild.h"
 #include "browser/ui/opdialogs.h"
 #include "fileops/safecopy.h"
+#include "browser/mainrules.h"
+#include "browser/ui/toolbarcustomize.h"
+#include "core/ui/fittedtext.h"
+#include "core/ui/help.h"
 #include "core/liststate.h"
 #include "browser/ui/maskdlg.h"
 #include "catalog/cataloggrid.h"
 #include "core/ui/aboutdlg.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 #include "core/filenames.h"
 #include "core/prompter.h"
 #include "core/routines.h"
 #include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
+#include "settings/ui/envdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +49,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QProgressBar>
+#include <QWheelEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -115,7 +127,26 @@ const ToolKey kToolKeys[] = {
     { "AllRelease", "mnuSASelect_1", "全ﾌｧｲﾙ非選択", "edit-select-none", "解" },
     { "PicSelect", "mnuSPSelect_0", "全画面選択", "edit-select-all", "頁" },
     { "PicRelease", "mnuSPSelect_1", "全画面非選択", "edit-select-none", "頁" },
+    { "Copy", "mnuEEdit_0", "", "edit-copy", "写" },
+    { "ReDispAllCache", "mnuRVAll_0", "", "view-refresh", "再" },
+    { "ReDispAll", "mnuRVAll_1", "", "view-refresh", "再" },
+    { "ReDispPicCache", "mnuRVSel_0", "", "view-refresh", "選" },
+    { "ReDispPic", "mnuRVSel_1", "", "view-refresh", "選" },
+    { "ReSelFrame", "mnuRFrame", "", "draw-rectangle", "枠" },
+    { "Wall", "mnuTt_0", "", "preferences-desktop-wallpaper", "壁" },
+    { "InfoList", "mnuTt_1", "", "view-list-details", "情" },
+    { "Option", "mnuOView", "", "configure", "設" },
+    { "Help", "mnuHContents", "", "help-contents", "ヘ" },
 };
+constexpr int kDesignedKeys = 21;
+
+QStringList AllToolKeys()
+{
+    QStringList keys;
+    for (const ToolKey& k : kToolKeys)
+        keys << QLatin1String(k.key);
+    return keys;
+}
 
 } // namespace
 
@@ -155,7 +186,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
     text2_->setFont(f2);
     text2_->hide();
     text2_->installEventFilter(this);
-    connect(text2_, &QLineEdit::returnPressed, this, &PicView::commitEdit);
+    connect(text2_, &QLineEdit::returnPressed, this, [this] { commitEdit(); });
 
     pageTimer_ = new QTimer(this);
     pageTimer_->setSingleShot(true);
@@ -242,17 +273,20 @@ void PicView::buildMenus()
     add(file, "mnuFAllProc", QStringLiteral("複写･削除･移動(&L)"), [this] { AllProcCommand(); });
     file->addSeparator();
     add(file, "mnuFJoken", QStringLiteral("条件設定(&J)..."), [this] {
-        OpenConditionDialog(app_, session_, [this](int cell) { paintCell(cell); }, this);
+        OpenConditionDialog(app_, session_, [this](int cell) { paintCell(cell); }, this, conditionStatus());
         afterTool();
     });
     add(file, "mnuFSlide", QStringLiteral("ｽﾗｲﾄﾞ(&S)..."), [this] { slideShow(); });
     add(file, "mnuFResize", QStringLiteral("ｻｲｽﾞ変更(&R)..."), [this] { resizeCurrent(); });
     file->addSeparator();
-    add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"));
-    add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"));
-    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."));
+    add(file, "mnuFprinterSetup", QStringLiteral("ﾌﾟﾘﾝﾀ設定(&P)"), [this] { PrinterOf(app_).Setup(app_, this); });
+    add(file, "mnuFPrintAll", QStringLiteral("一覧印刷(&A)"), [this] { PrintAllCommand(); });
+    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."), [this] { PrintCommand(); });
     file->addSeparator();
-    add(file, "mnuFEnv", QStringLiteral("環境設定(&K)..."));
+    add(file, "mnuFEnv", QStringLiteral("環境設定(&K)..."), [this] {
+        EnvDlg dlg(app_, this);
+        dlg.RunModal();
+    });
     file->addSeparator();
     add(file, "mnuFExit", QStringLiteral("終了(&X)"), [this] { close(); });
     connect(file, &QMenu::aboutToShow, this, &PicView::mirrorFileMenu);
@@ -266,9 +300,9 @@ void PicView::buildMenus()
     selectMenu_ = menuBar()->addMenu(QStringLiteral("選択(&S)"));
     selectMenu_->setObjectName(QStringLiteral("mnuSelect"));
     for (int i = 0; i < 2; ++i)
-        add(selectMenu_, QStringLiteral("mnuSISelect_%1").arg(i), i ? QStringLiteral("条件非選択(&K)") : QStringLiteral("条件選択(&J)"),
+        add(selectMenu_, QStringLiteral("mnuSISelect_%1").arg(i), i ? QStringLiteral("条件非選択(&H)") : QStringLiteral("条件選択(&P)"),
             [this, i] {
-                RunConditionSelection(app_, session_, [this](int cell) { paintCell(cell); }, i, this);
+                RunConditionSelection(app_, session_, [this](int cell) { paintCell(cell); }, i, this, conditionStatus());
                 afterTool();
             });
     selectMenu_->addSeparator();
@@ -322,7 +356,7 @@ void PicView::buildMenus()
     add(tools, "mnuTt_1", QStringLiteral("情報リスト(&L)"), [this] {
         const InfoListOutcome out = ShowInfoList(app_, session_, this, [this](const QString& path, int number) {
             if (openImage)
-                openImage(path, number);
+                openImage(path, number, {});
         });
         afterTool();
         for (int cell = 1; out.highlightEntry >= 0 && cell <= session_.FilledCells; ++cell)
@@ -341,17 +375,27 @@ void PicView::buildMenus()
                 selected << JoinPath(folder(), e.name);
         ShowCatalogOptions(app_, selected, this);
     });
-    add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."));
+    add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."),
+        [this] { ShowPrintOptions(app_, this, albumHooks.paperChanged); });
     options->addSeparator();
-    add(options, "mnuOToolBarUpdate", QStringLiteral("ﾂｰﾙﾊﾞｰの設定(&U)..."));
-    add(options, "mnuOTooBarRestore", QStringLiteral("ﾂｰﾙﾊﾞｰを元の状態戻す(&R)"));
-    add(options, "mnuOTooBarSave", QStringLiteral("ﾂｰﾙﾊﾞｰの保存(&S)"));
+    // The toolbar's arrangement is kept under "NuboToolbar2", as the main window keeps its own.
+    add(options, "mnuOToolBarUpdate", QStringLiteral("ﾂｰﾙﾊﾞｰの設定(&U)..."), [this] {
+        SaveToolbarLayout(app_.ini, QStringLiteral("NuboToolbar2"), toolbarOrder_);
+        customizeToolbar();
+    });
+    add(options, "mnuOTooBarRestore", QStringLiteral("ﾂｰﾙﾊﾞｰを元の状態戻す(&R)"), [this] {
+        if (const auto order = RestoreToolbarLayout(app_.ini, QStringLiteral("NuboToolbar2"), AllToolKeys()))
+            setToolbarOrder(*order);
+        toolButtonEnable();
+    });
+    add(options, "mnuOTooBarSave", QStringLiteral("ﾂｰﾙﾊﾞｰの保存(&S)"),
+        [this] { SaveToolbarLayout(app_.ini, QStringLiteral("NuboToolbar2"), toolbarOrder_); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, "mnuHContents", QStringLiteral("目次(&C)"), [this] { openHelp(QString()); });
-    add(help, "mnuHKeyWord", QStringLiteral("キーワードで検索(&S)..."), [this] { openHelp(QStringLiteral("keyword")); });
-    add(help, "mnuHHelp", QStringLiteral("ヘルプの使い方(&H)"), [this] { openHelp(QStringLiteral("help")); });
+    add(help, "mnuHContents", QStringLiteral("目次(&C)"), [this] { OpenHelp(app_, helppage::kContents); });
+    add(help, "mnuHKeyWord", QStringLiteral("キーワードで検索(&S)..."), [this] { OpenHelp(app_, helppage::kKeyword); });
+    add(help, "mnuHHelp", QStringLiteral("ヘルプの使い方(&H)"), [this] { OpenHelp(app_, helppage::kHelp); });
     help->addSeparator();
     add(help, "mnuHAbout", QStringLiteral("クヌアについて(&A)"), [this] {
         About dlg(app_, this);
@@ -383,8 +427,34 @@ void PicView::buildToolbar()
                 f();
         });
         buttons_.insert(key, a);
-        toolbar_->addAction(a);
     }
+    setToolbarOrder(AllToolKeys().mid(0, kDesignedKeys));
+    // The user's arrangement, when one was saved.
+    if (const auto order = RestoreToolbarLayout(app_.ini, QStringLiteral("NuboToolbar2"), AllToolKeys()))
+        setToolbarOrder(*order);
+}
+
+void PicView::setToolbarOrder(const QStringList& order)
+{
+    toolbarOrder_ = order;
+    toolbar_->clear();
+    for (const QString& k : order)
+        if (QAction* a = buttons_.value(k))
+            toolbar_->addAction(a);
+}
+
+void PicView::customizeToolbar()
+{
+    ToolbarCustomizeDlg dlg(AllToolKeys(), toolbarOrder_, this);
+    for (const QString& k : AllToolKeys())
+        dlg.SetIcon(k, buttons_[k]->icon(), buttons_[k]->toolTip());
+    if (dlg.RunModal() == QDialog::Accepted)
+        setToolbarOrder(dlg.Order());
+}
+
+QStringList PicView::ToolbarOrder() const
+{
+    return toolbarOrder_;
 }
 
 void PicView::buildStatusBar()
@@ -412,6 +482,43 @@ void PicView::buildStatusBar()
     label1_ = new QLabel(QStringLiteral("ﾍﾟｰｼﾞ"), picStatusBar_);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(px(9050), px(60, false), px(700), px(300, false));
+    note_ = new QLabel(picStatusBar_);
+    note_->setObjectName(QStringLiteral("picStatusNote"));
+    note_->setTextFormat(Qt::PlainText);
+    stateBar_ = new QProgressBar(picStatusBar_);
+    stateBar_->setObjectName(QStringLiteral("picStateBar"));
+    stateBar_->hide();
+}
+
+ConditionStatus PicView::conditionStatus()
+{
+    // The run shows in this window's status bar: the state in panel 1, the matched count in
+    // panel 3 and a percent bar in the bar's free room.
+    return [this](bool running, const QString& state, int matched, int done, int total) {
+        conditionRunning_ = running;
+        if (running) {
+            SetFittedText(panel3d3_[1], state);
+            SetFittedText(panel3d3_[3], QString::number(matched));
+            stateBar_->setRange(0, qMax(1, total));
+            stateBar_->setValue(qMin(done, qMax(1, total)));
+            stateBar_->setGeometry(note_->geometry());
+            stateBar_->show();
+            note_->hide();
+        } else {
+            stateBar_->hide();
+            note_->show();
+        }
+    };
+}
+
+void PicView::ShowNote(const QString& text)
+{
+    SetFittedText(note_, text);
+}
+
+QString PicView::Note() const
+{
+    return FullText(note_);
 }
 
 // ---- layout ------------------------------------------------------------------------------
@@ -421,6 +528,9 @@ void PicView::relayout(bool force)
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     const int statusH = px(kStatusBarHeight, false);
     picStatusBar_->setGeometry(0, area_->height() - statusH, area_->width(), statusH);
+    const int noteLeft = px(9800);
+    note_->setGeometry(noteLeft, px(60, false), qMax(0, area_->width() - noteLeft - px(60)), px(300, false));
+    RefitText(note_);
     const int scrollW = vscroll_->sizeHint().width();
     vscroll_->setGeometry(area_->width() - scrollW, 0, scrollW, area_->height() - statusH);
     if (resizeInhibit_ && !force)
@@ -513,7 +623,7 @@ void PicView::paintCell(int cell)
     QPalette pal = c.caption->palette();
     pal.setColor(QPalette::WindowText, st.colours.caption);
     c.caption->setPalette(pal);
-    c.caption->setText(st.caption);
+    SetFittedText(c.caption, st.caption);
 }
 
 void PicView::paintCells()
@@ -525,10 +635,10 @@ void PicView::paintCells()
 
 void PicView::updatePanels()
 {
-    panel3d3_[0]->setText(session_.Panel0Text());
-    panel3d3_[1]->setText(session_.panel1);
-    panel3d3_[2]->setText(session_.Panel2Text());
-    panel3d3_[3]->setText(session_.panel3);
+    SetFittedText(panel3d3_[0], session_.Panel0Text());
+    SetFittedText(panel3d3_[1], session_.panel1);
+    SetFittedText(panel3d3_[2], session_.Panel2Text());
+    SetFittedText(panel3d3_[3], session_.panel3);
 }
 
 // ---- pages -------------------------------------------------------------------------------
@@ -560,7 +670,12 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     resizeInhibit_ = true;
     setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
     if (mainWindowNormal) {
-        setGeometry(px(left), px(top, false), qMax(px(w), 200), qMax(px(h, false), 150));
+        QRect g(px(left), px(top, false), qMax(px(w), 200), qMax(px(h, false), 150));
+        if (const QScreen* s = QGuiApplication::primaryScreen()) // inside the work area, title bar and all
+            g = KeepInsideWorkArea(g.adjusted(0, 0, 0, style()->pixelMetric(QStyle::PM_TitleBarHeight)),
+                s->availableGeometry())
+                    .adjusted(0, 0, 0, -style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        setGeometry(g);
         if (state == 2)
             setWindowState(Qt::WindowMaximized);
     }
@@ -638,7 +753,7 @@ void PicView::cellFound(int cell, int entry)
     j.entry = entry;
     j.request = ThumbnailRequest::Of(app_, folder(), cat.CatalogList[entry], skipCache_);
     queue_.Add(j);
-    panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+    SetFittedText(panel3d3_[0], ShownCountText(shown_, cat.EntryCount));
 }
 
 void PicView::checkingFinished()
@@ -682,7 +797,7 @@ void PicView::fillCatalogPage(int page, int skipCache)
         paintCell(j.cell);
     }
     if (!jobs.isEmpty()) {
-        panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+        SetFittedText(panel3d3_[0], ShownCountText(shown_, cat.EntryCount));
         setBusy(true);
     }
     batch_ = queue_.Start(options, jobs);
@@ -696,8 +811,10 @@ void PicView::thumbnailReady(quint64 batch, int cell, int entry, const Thumbnail
     CatalogListState& cat = app_.browser.catalog;
     if (entry >= 0 && entry < cat.CatalogList.size()) {
         CatalogEntry& e = cat.CatalogList[entry];
-        if (r.stampSaved)
+        if (r.stampSaved) {
             e.stampSaved = 1;
+            ShowNote(OldVersionTrashedNote(JoinPath(folder(), e.name)));
+        }
         if (e.size == 0 && r.modified.isValid()) {
             e.dateText = r.modified.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
             if (r.size >= 0)
@@ -728,7 +845,7 @@ void PicView::thumbnailReady(quint64 batch, int cell, int entry, const Thumbnail
     }
     c.thumbnail = true;
     ++shown_;
-    panel3d3_[0]->setText(ShownCountText(shown_, cat.EntryCount));
+    SetFittedText(panel3d3_[0], ShownCountText(shown_, cat.EntryCount));
 }
 
 void PicView::fillFinished(quint64 batch)
@@ -773,7 +890,7 @@ void PicView::stopFill()
             filled = i + 1;
     session_.FilledCells = filled;
     paintCells();
-    panel3d3_[0]->setText(ShownCountText(shown_, app_.browser.catalog.EntryCount));
+    SetFittedText(panel3d3_[0], ShownCountText(shown_, app_.browser.catalog.EntryCount));
     setBusy(false);
     toolButtonEnable();
     emit PageFilled(currentPage_);
@@ -995,7 +1112,7 @@ void PicView::cellDoubleClicked(int cell, bool onCaption)
         editCell_ = cell;
         text2_->setGeometry(c.panel->x() + c.caption->x(), c.panel->y() + c.caption->y() - px(80, false),
             c.caption->width(), text2_->sizeHint().height());
-        text2_->setText(c.caption->text());
+        text2_->setText(FullText(c.caption));
         text2_->show();
         text2_->raise();
         text2_->setFocus();
@@ -1005,15 +1122,27 @@ void PicView::cellDoubleClicked(int cell, bool onCaption)
     BusyCursor busy;
     session_.CurrentEntry = session_.cells[cell - 1].entry + 1;
     session_.CurrentFileName = e->name;
-    QString path = JoinPath(folder(), e->formerName.isEmpty() ? e->name : e->formerName);
-    if (!e->archiveName.isEmpty()) {
+    const QString path = pathForViewing(*e);
+    if (path.isEmpty())
+        return;
+    if (albumOpen && albumOpen() && addToAlbum) {
+        addToAlbum(path);
+        return;
+    }
+    openCurrent(path);
+}
+
+QString PicView::pathForViewing(const CatalogEntry& e)
+{
+    QString path = JoinPath(folder(), e.formerName.isEmpty() ? e.name : e.formerName);
+    if (!e.archiveName.isEmpty()) {
         // A member is opened from a copy of its own in the work folder.
         QString copy;
-        const QString archive = JoinPath(folder(), e->archiveName.trimmed());
-        const QString member = (e->formerName.isEmpty() ? e->name : e->formerName).trimmed();
+        const QString archive = JoinPath(folder(), e.archiveName.trimmed());
+        const QString member = (e.formerName.isEmpty() ? e.name : e.formerName).trimmed();
         if (!app_.imaging.WorkExtract || app_.imaging.WorkExtract(archive, member, &copy) != 0) {
             app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
-            return;
+            return QString();
         }
         if (!memberCopy_.isEmpty())
             QFile::remove(memberCopy_);
@@ -1021,26 +1150,60 @@ void PicView::cellDoubleClicked(int cell, bool onCaption)
     }
     if (!QFileInfo::exists(path)) {
         app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
-        return;
+        return QString();
     }
-    if (albumOpen && albumOpen() && addToAlbum) {
-        addToAlbum(path);
-        return;
-    }
-    if (openImage)
-        openImage(path, session_.CurrentEntry);
+    return path;
 }
 
-void PicView::commitEdit()
+void PicView::openCurrent(const QString& path)
+{
+    if (!openImage)
+        return;
+    QPointer<PicView> self(this);
+    openImage(path, session_.CurrentEntry, [self](int step, QString* next, int* entry) {
+        return self && self->StepPicture(step, next, entry);
+    });
+}
+
+bool PicView::StepPicture(int step, QString* path, int* entry)
+{
+    const CatalogListState& cat = app_.browser.catalog;
+    const qsizetype at = cat.DisplayOrder.indexOf(session_.CurrentEntry - 1);
+    const qsizetype to = at + step;
+    if (at < 0 || to < 0 || to >= qMin<qsizetype>(cat.EntryCount, cat.DisplayOrder.size()))
+        return false;
+    const int k = cat.DisplayOrder[to];
+    if (k < 0 || k >= cat.CatalogList.size())
+        return false;
+    const CatalogEntry& e = cat.CatalogList[k];
+    const QString p = pathForViewing(e);
+    if (p.isEmpty())
+        return false;
+    session_.CurrentEntry = k + 1;
+    session_.CurrentFileName = e.name;
+    *path = p;
+    *entry = k + 1;
+    return true;
+}
+
+void PicView::commitEdit(bool applyNow)
 {
     if (!text2_->isVisible())
         return;
     text2_->hide();
-    if (editCell_ > 0) {
-        session_.CommitRename(editCell_, text2_->text());
-        paintCell(editCell_);
-    }
+    const int cell = editCell_;
     editCell_ = 0;
+    const CatalogEntry* e = cell > 0 ? session_.EntryOfCell(cell) : nullptr;
+    if (!e || text2_->text() == e->name)
+        return; // nothing to rename
+    session_.CommitRename(cell, text2_->text());
+    paintCell(cell);
+    // The file is renamed as the editor closes, and both lists follow at once.
+    if (applyNow)
+        QTimer::singleShot(0, this, [this] {
+            if (session_.renamesPending)
+                RefreshAfterFileChange();
+        });
 }
 
 void PicView::pageBoxEnter()
@@ -1070,16 +1233,6 @@ void PicView::copyToClipboard()
     }
     if (s.HasBitmap())
         (void)s.CopyToClipboard(); // the clipboard reports nothing a user could act on
-}
-
-void PicView::openHelp(const QString& anchor)
-{
-    if (!QFileInfo::exists(app_.core.HelpFilePath))
-        return;
-    QUrl url = QUrl::fromLocalFile(app_.core.HelpFilePath);
-    if (!anchor.isEmpty())
-        url.setFragment(anchor);
-    QDesktopServices::openUrl(url);
 }
 
 // ---- file commands ---------------------------------------------------------------------------
@@ -1151,6 +1304,16 @@ void PicView::RefreshAfterFileChange()
                 rebuildMainList();
             if (rebuildCatalogList)
                 rebuildCatalogList();
+        } else {
+            // The main list was listed again since the hand-over: the catalog keeps its list but
+            // drops what is gone, and a main list of the same folder is listed again too.
+            DropDeletedEntries(cat, folder());
+            FileListState& list = app_.browser.list;
+            if (rebuildMainList && WithoutTrailingSlash(list.ListFolder) == WithoutTrailingSlash(folder())) {
+                rebuildMainList();
+                RelinkCatalogRows(list, cat);
+                list.ListRebuilt = false; // both lists agree again
+            }
         }
         session_.DeleteMarkCount = 0;
         cat.CatalogSortKey = key;
@@ -1265,12 +1428,22 @@ void PicView::resizeEvent(QResizeEvent* e)
 
 void PicView::closeEvent(QCloseEvent* e)
 {
-    stopFill();
+    if (conditionRunning_) {
+        // A condition run in progress is asked to stop first.
+        app_.ops.StopRequested = true;
+        e->ignore();
+        return;
+    }
     app_.ops.PrintStopRequested = true;
+    if (printing_) { // the print ends at the next picture; the window stays until then
+        e->ignore();
+        return;
+    }
+    stopFill();
     pageTimer_->stop();
     queue_.Cancel();
     queue_.WaitForIdle();
-    commitEdit();
+    commitEdit(false);
     if (session_.renamesPending) {
         for (const RenameFailure& f : ApplyPendingRenames(app_.browser.catalog, folder(), archiveHooks)) {
             // A failed rename is told; the others go on.
@@ -1303,6 +1476,113 @@ void PicView::closeEvent(QCloseEvent* e)
     if (sortDialog)
         sortDialog(false);
     e->accept();
+    emit Closed();
+}
+
+void PicView::turnPage(int step)
+{
+    const int page = qBound(vscroll_->minimum(), vscroll_->value() + step, vscroll_->maximum());
+    if (page != vscroll_->value())
+        vscroll_->setValue(page);
+}
+
+void PicView::wheelEvent(QWheelEvent* e)
+{
+    // One notch of the wheel turns one page; a touchpad's small steps add up to one.
+    wheelRest_ += e->angleDelta().y();
+    while (qAbs(wheelRest_) >= 120) {
+        turnPage(wheelRest_ > 0 ? -1 : 1);
+        wheelRest_ -= wheelRest_ > 0 ? 120 : -120;
+    }
+    e->accept();
+}
+
+void PicView::PrintAllCommand()
+{
+    if (printing_)
+        return;
+    PrintOptions o = app_.settings.print;
+    if (!PrepareListPrintOptions(o)) {
+        app_.prompter.Message(kListPrintSizeTooSmall);
+        return;
+    }
+    const PaperState paper = app_.paper;
+    if (paper.PaperUnit == kPaperNoSize) {
+        app_.prompter.Message(ListPrintNoPaperText(paper.PaperName));
+        return;
+    }
+    const bool all = session_.CatalogSelectedCount == 0; // PrintAllCells
+    QList<ListPrintCell> cells;
+    for (int c = 1; c <= session_.FilledCells; ++c) {
+        const CatalogEntry* e = session_.EntryOfCell(c);
+        if (!e) {
+            cells.append({ QString(), QString(), QString(), false });
+            continue;
+        }
+        cells.append({ JoinPath(folder(), e->name), e->archiveName, DisplayName(e->name), all || e->selected != 0 });
+    }
+    std::unique_ptr<PrintOutput> out = PrinterOf(app_).Open(app_,
+        QSizeF(paper.WidthMillimetres(), paper.HeightMillimetres()), QStringLiteral("一覧印刷"));
+    if (!out)
+        return;
+
+    app_.ops.PrintStopRequested = false;
+    printing_ = true;
+    PrintMsg msg(app_, this);
+    msg.show();
+    // A second for the progress window to paint; the stop button works already.
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    connect(&msg, &QDialog::rejected, &wait, &QEventLoop::quit);
+    wait.exec();
+    setEnabled(false);
+    {
+        BusyCursor busy;
+        ListPrintHooks hooks;
+        hooks.load = [this](const ListPrintCell& cell) {
+            LoadOptions lo;
+            lo.archiveName = cell.archiveName;
+            lo.extract = archiveHooks.extract;
+            lo.workDir = app_.settings.env.WorkDir;
+            LoadedPicture pic = LoadPicture(cell.path, lo);
+            ShowLoadNotices(app_, pic);
+            return pic;
+        };
+        hooks.eachCell = [] { QCoreApplication::processEvents(); };
+        const ListPrintResult r = PrintCatalogList(*out, o, paper, TwipsPerPixelX(), TwipsPerPixelY(), cells,
+            app_.ops.PrintStopRequested, hooks);
+        msg.Done();
+        setEnabled(true);
+        printing_ = false;
+        if (r.end == ListPrintEnd::PageFull)
+            app_.prompter.Message(kListPrintPageFull);
+        else if (r.end == ListPrintEnd::OutputFailed) {
+            QString title = QStringLiteral("printBmp err=20018");
+            app_.prompter.Message(PrinterErrorText() + (r.errorText.isEmpty() || r.errorText == PrinterErrorText()
+                    ? QString() : QStringLiteral("\n") + r.errorText), title, Icon::Exclamation);
+        }
+    }
+}
+
+void PicView::PrintCommand()
+{
+    if (!albumHooks.print)
+        return;
+    // An open editor only comes to the front; a new one takes the current picture (view mode)
+    // or the selected ones in entry order (select mode).
+    QStringList paths;
+    if (!(albumOpen && albumOpen())) {
+        if (session_.CatalogMode == int(CatalogModeId::View)) {
+            if (!session_.CurrentFileName.isEmpty() && !currentPicturePath().isEmpty())
+                paths << currentPicturePath();
+        } else if (session_.CatalogMode == int(CatalogModeId::Select)) {
+            const CatalogListState& cat = app_.browser.catalog;
+            for (int i = 0; i < cat.EntryCount && i < cat.CatalogList.size(); ++i)
+                if (cat.CatalogList.at(i).selected)
+                    paths << JoinPath(folder(), cat.CatalogList.at(i).name);
+        }
+    }
+    albumHooks.print(paths);
 }
 
 void PicView::keyPressEvent(QKeyEvent* e)
@@ -1313,13 +1593,26 @@ void PicView::keyPressEvent(QKeyEvent* e)
         if (session_.highlighted > 0 && !pageBoxFocused_ && openImage) {
             session_.SetPanel0Texts(session_.highlighted);
             updatePanels();
-            openImage(JoinPath(folder(), session_.CurrentFileName), session_.CurrentEntry);
+            if (const CatalogEntry* e = session_.EntryOfCell(session_.highlighted)) {
+                const QString path = pathForViewing(*e);
+                if (!path.isEmpty())
+                    openCurrent(path);
+            }
         }
+        return;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        // The pages turn as a scrolling list would, also from the page box.
+        turnPage(e->key() == Qt::Key_PageDown ? 1 : -1);
         return;
     case Qt::Key_Space:
         hide();
         return;
     case Qt::Key_Escape:
+        if (conditionRunning_) {
+            app_.ops.StopRequested = true; // the run asks whether to stop
+            return;
+        }
         app_.ops.PrintStopRequested = true;
         lastKey_ = Qt::Key_Escape;
         app_.settings.select.SerialDisp = app_.settings.select.SerialDisp && !pageTimer_->isActive();

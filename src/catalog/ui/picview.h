@@ -20,6 +20,8 @@ class QScrollBar;
 class QTimer;
 class QToolBar;
 
+class QProgressBar;
+
 namespace nubo {
 
 class AppContext;
@@ -34,6 +36,9 @@ public:
 
     // The window half of the opening from the main window: geometry, caption, then page 1.
     void OpenCatalog(bool mainWindowNormal);
+    // A note in the status bar's free room (what became of a replaced file, say).
+    void ShowNote(const QString& text);
+    QString Note() const;
     // Shows one page (scroll bar, page box, sorting and resizing come here).
     void PanelpicDisp(int page);
     void InitVariable();
@@ -46,6 +51,8 @@ public:
     bool Filling() const { return queue_.Busy() || checking_.Running(); }
     int ShownCount() const { return shown_; }
     QAction* ToolButton(const QString& key) const { return buttons_.value(key); }
+    // The keys on the toolbar, in their order.
+    QStringList ToolbarOrder() const;
     QAction* MenuItem(const QString& name) const { return actions_.value(name); }
     ThumbnailQueue& Queue() { return queue_; }
 
@@ -54,7 +61,12 @@ public:
     bool AlbumListMode = false;
 
     // Hooks to the other windows; unset ones leave their items disabled.
-    std::function<void(const QString& path, int entry)> openImage; // the image window, modeless
+    // The image window, modeless; step moves to the next (+1) or previous (-1) picture of the
+    // catalog's order, handing back its path and entry number (false at either end).
+    using PictureStepper = std::function<bool(int step, QString* path, int* entry)>;
+    std::function<void(const QString& path, int entry, PictureStepper step)> openImage;
+    // The picture one step along the catalog's order becomes the current one.
+    bool StepPicture(int step, QString* path, int* entry);
     std::function<void(const QString& path)> addToAlbum; // the album editor, when open
     std::function<void(int row, bool selected)> mainListSync; // selects a row of the main list
     std::function<bool()> albumOpen;
@@ -88,6 +100,11 @@ public:
     // Refills the current page after files changed.
     void RefreshAfterFileChange();
     void toolButtonEnable();
+    // "一覧印刷(&A)": the page's pictures (all, or the selected ones) as a grid on one page.
+    void PrintAllCommand();
+    // "印刷(&P)...": the current or the selected pictures to the album editor.
+    void PrintCommand();
+    bool Printing() const { return printing_; }
     // Sorts the display order and shows page 1.
     void SortCatalog(int key, int order);
     // The main list was listed again: a checking fill examines no further rows of it, and the
@@ -97,6 +114,8 @@ public:
 signals:
     // A page's thumbnails are all in (or the fill was stopped).
     void PageFilled(int page);
+    // The window was closed; it is gone once control is back in the event loop.
+    void Closed();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -104,6 +123,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     QString memberCopy_; // the work copy of the member last opened, removed with the next one
@@ -134,7 +154,14 @@ private:
     void setBusy(bool busy);
     void cellClicked(int cell, bool left);
     void cellDoubleClicked(int cell, bool onCaption);
-    void commitEdit();
+    void commitEdit(bool applyNow = true);
+    QString pathForViewing(const CatalogEntry& e);
+    void turnPage(int step);
+    void setToolbarOrder(const QStringList& order);
+    void customizeToolbar();
+    QStringList toolbarOrder_;
+    int wheelRest_ = 0;
+    void openCurrent(const QString& path);
     void setMode(int mode);
     void pageBoxEnter();
     void selectAll(int index);
@@ -145,7 +172,6 @@ private:
     QString currentPicturePath() const;
     void slideShow();
     void resizeCurrent();
-    void openHelp(const QString& anchor);
     void fillSelectMenu();
     void mirrorFileMenu();
     void applyRefresh();
@@ -164,6 +190,10 @@ private:
     QLabel* panel3d3_[4] = {};
     QLineEdit* text1_ = nullptr;
     QLabel* label1_ = nullptr;
+    QLabel* note_ = nullptr; // notes after a command, in the status bar's free room
+    QProgressBar* stateBar_ = nullptr; // a condition run's progress
+    bool conditionRunning_ = false;
+    std::function<void(bool, const QString&, int, int, int)> conditionStatus();
     QScrollBar* vscroll_ = nullptr;
     QLineEdit* text2_ = nullptr;
     QTimer* pageTimer_ = nullptr;
@@ -187,6 +217,7 @@ private:
     bool closing_ = false;
     bool busyCursor_ = false;
     bool releaseAfterDoubleClick_ = false;
+    bool printing_ = false;
     int lastKey_ = 0;
 };
 

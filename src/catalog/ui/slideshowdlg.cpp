@@ -6,6 +6,7 @@
 #include "core/inistore.h"
 #include "core/routines.h"
 #include "imaging/fileinfo.h"
+#include "imaging/loadpicture.h"
 #include "imaging/picturecodec.h"
 
 #include <QButtonGroup>
@@ -31,13 +32,12 @@ QString idx(const char* name, int i) { return QString::fromLatin1(name) + QLatin
 int px(int twips) { return TwipsToPixels(twips); }
 int tw(int pixels) { return int(RoundEven(pixels * TwipsPerPixelX())); }
 
-QImage decode(const QString& path)
+QImage decode(const QString& path, bool upright)
 {
-    QImage out;
-    PictureInfo info;
-    if (GetFileInfo(path, &info) == 0)
-        (void)DecodePictureFile(path, info, &out);
-    return out;
+    LoadOptions o;
+    o.upright = upright;
+    const LoadedPicture lp = LoadPicture(path, o);
+    return lp.error == 0 && !lp.placeholder ? lp.image : QImage();
 }
 } // namespace
 
@@ -272,7 +272,7 @@ void ScreenDlg::prefetch(int position)
     const SlidePicture* pic = show_->Picture(position);
     if (!pic || ahead_.contains(position) || !QFileInfo::exists(pic->path))
         return;
-    ahead_.insert(position, QtConcurrent::run(decode, pic->path));
+    ahead_.insert(position, QtConcurrent::run(decode, pic->path, app_.settings.select.ExifRotate));
 }
 
 void ScreenDlg::display(int position)
@@ -286,7 +286,7 @@ void ScreenDlg::display(int position)
             ahead_.erase(it);
         } else {
             BusyCursor busy;
-            picture_ = decode(pic->path);
+            picture_ = decode(pic->path, app_.settings.select.ExifRotate);
         }
     }
     // Drop what is no longer near, then decode the next picture while this one shows.

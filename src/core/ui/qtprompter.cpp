@@ -4,17 +4,53 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace nubo {
 
+namespace {
+// The window the user was last in; between a dialog closing and the window manager giving the
+// focus back there is no active window at all.
+QPointer<QWidget>& LastActive()
+{
+    static QPointer<QWidget> last;
+    return last;
+}
+} // namespace
+
+QtPrompter::QtPrompter(QWidget* parent)
+    : parent_(parent)
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+            // Dialogs come and go; the window they were opened from stays the owner.
+            if (now && !qobject_cast<QDialog*>(now->window()))
+                LastActive() = now->window();
+        });
+}
+
+QWidget* QtPrompter::Owner() const
+{
+    // The window the user is in asked: its message stays in front of it, not of the main window.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    // A dialog that has just closed may still count as active for a moment: not its question.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (QWidget* last = LastActive(); last && last->isVisible())
+        return last;
+    return parent_;
+}
+
 Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
-    QMessageBox box(parent_);
+    QMessageBox box(Owner());
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(t);
@@ -69,7 +105,7 @@ Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon, const QS
 std::optional<QString> QtPrompter::Input(const QString& prompt, const QString& title, const QString& initial)
 {
     bool ok = false;
-    const QString v = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString v = QInputDialog::getText(Owner(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return v;
@@ -107,17 +143,17 @@ static std::optional<FileDialogResult> runFileDialog(QWidget* parent, const File
 
 std::optional<FileDialogResult> QtPrompter::OpenFile(const FileDialogRequest& request)
 {
-    return runFileDialog(parent_, request, false);
+    return runFileDialog(Owner(), request, false);
 }
 
 std::optional<FileDialogResult> QtPrompter::SaveFile(const FileDialogRequest& request)
 {
-    return runFileDialog(parent_, request, true);
+    return runFileDialog(Owner(), request, true);
 }
 
 std::optional<QString> QtPrompter::PickFolder(const QString& title, const QString& start)
 {
-    const QString dir = QFileDialog::getExistingDirectory(parent_, title, start);
+    const QString dir = QFileDialog::getExistingDirectory(Owner(), title, start);
     if (dir.isEmpty())
         return std::nullopt;
     return dir;
@@ -125,7 +161,7 @@ std::optional<QString> QtPrompter::PickFolder(const QString& title, const QStrin
 
 std::optional<QColor> QtPrompter::PickColor(const QColor& initial)
 {
-    const QColor c = QColorDialog::getColor(initial, parent_);
+    const QColor c = QColorDialog::getColor(initial, Owner());
     if (!c.isValid())
         return std::nullopt;
     return c;
@@ -134,7 +170,7 @@ std::optional<QColor> QtPrompter::PickColor(const QColor& initial)
 std::optional<QFont> QtPrompter::PickFont(const QFont& initial)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent_);
+    const QFont f = QFontDialog::getFont(&ok, initial, Owner());
     if (!ok)
         return std::nullopt;
     return f;

@@ -1,8 +1,13 @@
 #include "imageview/ui/frmpic2.h"
+#include "imageview/ui/printdlg.h"
 
 #include "core/about.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
+#include "core/errors.h"
+#include "core/filenames.h"
+#include "core/textfile.h"
+#include "fileops/safecopy.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
@@ -14,6 +19,7 @@
 #include "imageview/ui/zoomdlg.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
+#include "imaging/loadpicture.h"
 #include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
 
@@ -28,6 +34,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QWindow>
 
 namespace nubo {
@@ -68,7 +76,13 @@ FrmPic2::FrmPic2(AppContext& app, ViewLoader& loader, ImageViewState& state, QWi
     timer1_.setObjectName(QStringLiteral("Timer1"));
     connect(&timer1_, &QTimer::timeout, this, [this] { close(); });
     connect(&loader_, &ViewLoader::Ready, this, &FrmPic2::pictureReady);
+    animTimer_.setObjectName(QStringLiteral("AnimationTimer"));
+    animTimer_.setSingleShot(true);
+    connect(&animTimer_, &QTimer::timeout, this, &FrmPic2::stepAnimation);
     resize(PixelsOfTwips(8160, TwipsPerPixelX()), PixelsOfTwips(4710, TwipsPerPixelY()));
+    // A panel added or removed on the desktop: the window stays inside the work area.
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::availableGeometryChanged, this, &FrmPic2::workAreaChanged);
 }
 
 FrmPic2::~FrmPic2()
@@ -145,7 +159,11 @@ void FrmPic2::buildMenus()
     connect(add(file, "mnuFSaveAs", QStringLiteral("名前を付けて保存(&A)...")), &QAction::triggered, this,
         &FrmPic2::SaveAs);
     connect(add(file, "mnuFCapture", QStringLiteral("画面の取り込み(&C)")), &QAction::triggered, this, &FrmPic2::Capture);
-    add(file, "mnuFPrint", QStringLiteral("印刷(&P)..."))->setEnabled(false); // printing comes later
+    connect(add(file, "mnuFPrint", QStringLiteral("印刷(&P)...")), &QAction::triggered, this, [this] {
+        timer1_.stop();
+        if (!path_.isEmpty())
+            OpenPrintDialog(app_, path_, this);
+    });
     file->addSeparator();
     connect(add(file, "mnuFExit", QStringLiteral("終了(&X)")), &QAction::triggered, this,
         [this] { closeWith(viewerkey::kEscape); });
@@ -238,6 +256,10 @@ void FrmPic2::buildMenus()
                     PixelsOfTwips(*settings_.FrmZoomTop, TwipsPerPixelY()));
         }
         zoom_->exec();
+        // The keys come back here (Esc closes this window) whatever the dialog did with them.
+        raise();
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
     });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -271,7 +293,12 @@ void FrmPic2::readLayout()
 {
     layout_.workArea = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const QSize inner = work_->isVisible() ? size() - work_->size() : QSize(0, menuBar()->sizeHint().height());
-    const QSize deco = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    QSize deco = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    // Before the window manager framed this window, its frame is taken to be like the
+    // opener's, so the first window does not reach past the work area by its title bar.
+    if (deco.isNull())
+        if (const QWidget* p = parentWidget(); p && p->isVisible())
+            deco = (p->frameGeometry().size() - p->size()).expandedTo(QSize(0, 0));
     layout_.border = inner + deco;
     layout_.client = work_->isVisible() ? work_->size() : size() - inner;
     layout_.windowPos = isVisible() ? frameGeometry().topLeft() : pos();
@@ -345,8 +372,30 @@ void FrmPic2::applySettings()
     applyLayout();
 }
 
+void FrmPic2::stopAnimation()
+{
+    animTimer_.stop();
+    anim_.Close();
+}
+
+void FrmPic2::stepAnimation()
+{
+    QImage frame;
+    int delay = 0;
+    if (captured_ || closing_ || !anim_.Next(&frame, &delay) || frame.size() != picture_.full) {
+        stopAnimation();
+        return;
+    }
+    picture_.image = frame.convertToFormat(
+        frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    lead1_->SetPicture(picture_);
+    animTimer_.start(delay);
+}
+
 void FrmPic2::Load(const QString& path)
 {
+    stopAnimation();
+    ready_ = false;
     path_ = path;
     state_.ImageWindowOpen = true;
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
@@ -371,11 +420,13 @@ void FrmPic2::Load(const QString& path)
     // The header tells the size at once; the picture itself is decoded in the background.
     ViewPicture head;
     head.path = path;
-    if (GetFileInfo(path, &head.info) == 0 && head.info.width > 0 && head.info.height > 0) {
+    loader_.SetUpright(app_.settings.select.ExifRotate);
+    if (GetUprightInfo(path, &head.info, app_.settings.select.ExifRotate) == 0 && head.info.width > 0
+        && head.info.height > 0) {
         head.full = QSize(head.info.width, head.info.height);
         head.placeholder = true;
     } else {
-        head = DecodeForView(path, QSize()); // icons and MAG pictures: small, and read by content
+        head = DecodeForView(path, QSize(), app_.settings.select.ExifRotate); // icons and MAG pictures: small, and read by content
     }
     picture_ = head;
     loadFailed_ = !head.shown();
@@ -401,7 +452,7 @@ void FrmPic2::DispImageInfo(const QString& fn)
     if (ExtensionPart(fn) == QLatin1String("ico"))
         return;
     PictureInfo info;
-    if (GetFileInfo(fn, &info) != 0)
+    if (GetUprightInfo(fn, &info, app_.settings.select.ExifRotate) != 0)
         return;
     labels_[QStringLiteral("lblImgWidth")]->setText(QString::number(info.width));
     labels_[QStringLiteral("lblImgHeight")]->setText(QString::number(info.height));
@@ -467,6 +518,15 @@ void FrmPic2::showPicture(const ViewPicture& p)
     }
     if (!nextHint_.isEmpty())
         loader_.Prefetch(nextHint_, modes_.formFit2 ? layout_.client : QSize());
+    // An animated GIF plays with its own frame delays; the first frame is already on screen.
+    if (p.info.format == fmt::kGif && !p.placeholder && anim_.Open(path_)) {
+        QImage frame;
+        int delay = 0;
+        if (anim_.Next(&frame, &delay))
+            animTimer_.start(delay);
+        else
+            stopAnimation();
+    }
 }
 
 QImage FrmPic2::fullPicture()
@@ -474,7 +534,7 @@ QImage FrmPic2::fullPicture()
     if (captured_ || (!picture_.placeholder && !picture_.image.isNull() && picture_.image.size() == picture_.full))
         return picture_.image;
     BusyCursor busy;
-    const ViewPicture whole = DecodeForView(path_, QSize());
+    const ViewPicture whole = DecodeForView(path_, QSize(), app_.settings.select.ExifRotate);
     if (whole.error != 0 || whole.placeholder || whole.image.isNull())
         return QImage();
     picture_ = whole;
@@ -569,14 +629,21 @@ void FrmPic2::showEvent(QShowEvent* e)
         if (!picture_.shown() || closing_)
             return;
         readLayout();
-        if (modes_.formFit || modes_.formFit2 || modes_.formCenter) {
-            if (modes_.formFit)
-                LimitToWorkArea(layout_, modes_);
-            else if (layout_.normal && modes_.formCenter)
-                CentreWindow(layout_);
-            applyLayout();
-        }
+        if (layout_.normal && modes_.formCenter && !modes_.formFit)
+            CentreWindow(layout_);
+        RelimitToWorkArea(layout_, modes_);
+        applyLayout();
     });
+}
+
+void FrmPic2::workAreaChanged()
+{
+    if (!isVisible() || closing_ || !picture_.shown())
+        return;
+    readLayout();
+    RelimitToWorkArea(layout_, modes_);
+    applyLayout();
+    requestDisplay();
 }
 
 // ---- keys and mouse -------------------------------------------------------------------------
@@ -589,7 +656,27 @@ void FrmPic2::closeWith(int key)
 
 void FrmPic2::keyPressEvent(QKeyEvent* e)
 {
-    const int code = SystemKeyCode(e->key());
+    int code = SystemKeyCode(e->key());
+    const bool arrow = e->key() == Qt::Key_Right || e->key() == Qt::Key_Left;
+    if (arrow && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        // Right and Left step on like the sequence keys while the picture fits; else they scroll.
+        if (layout_.scrollBars && lead1_->horizontalScrollBar()->maximum() > 0) {
+            lead1_->horizontalScrollBar()->triggerAction(
+                e->key() == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+            return;
+        }
+        code = e->key() == Qt::Key_Right ? viewerkey::kNext : viewerkey::kPrevious;
+    }
+    if (stepper_ && (code == viewerkey::kNext || code == viewerkey::kPrevious)) {
+        // An opener that steps through its own pictures keeps this window open.
+        QString next, caption;
+        if (stepper_(code == viewerkey::kNext ? 1 : -1, &next, &caption)) {
+            Load(next);
+            DispImageInfo(next);
+            setWindowTitle(caption);
+        }
+        return;
+    }
     if (code == 0) {
         QMainWindow::keyPressEvent(e);
         return;
@@ -774,17 +861,18 @@ QImage FrmPic2::pictureToSave(const QString& selectionQuestion)
 
 bool FrmPic2::writePicture(const QImage& out, const QString& path, const PictureSaveParams& params)
 {
-    int rc = 0;
+    int rc = 0, trashError = 0;
+    bool trashed = false;
     {
         BusyCursor busy;
-        ImageSurface s;
-        s.SetImage(out);
-        rc = s.Save(path, params.format, params.bits > 0 ? params.bits : 0, params.quality, params.multipage);
+        rc = SavePictureKeepingOld(out, path, params, &trashed, &trashError);
     }
     if (rc != 0) {
-        app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
+        app_.prompter.Ask(SaveFailureText(rc, trashError), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
         return false;
     }
+    if (trashed)
+        statusBar()->showMessage(OldVersionTrashedNote(path));
     loader_.Forget(path);
     saved_ = true; // the main list shows the file's new size or the new file
     return true;
@@ -806,6 +894,7 @@ void FrmPic2::OverwriteSave()
         return;
     if (OverwriteChangesNothing(zoomPercent(), !Selection().isEmpty()))
         return;
+    stopAnimation(); // the frame on screen is what is saved
     const QImage out = pictureToSave(QStringLiteral("選択部分を上書き保存します"));
     if (out.isNull() || !writePicture(out, path_, params))
         return;
@@ -841,6 +930,7 @@ void FrmPic2::SaveAs()
 
 void FrmPic2::Capture()
 {
+    stopAnimation();
     BusyCursor busy;
     readLayout();
     if (!captured_)
@@ -915,6 +1005,7 @@ void FrmPic2::closeEvent(QCloseEvent* e)
     }
     closing_ = true;
     timer1_.stop();
+    stopAnimation();
     saveSettings();
     state_.ImageWindowOpen = false;
     if (zoom_) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "imageview/gifanimation.h"
 #include "imageview/savepolicy.h"
 #include "imageview/viewgeometry.h"
 #include "imageview/viewloader.h"
@@ -9,6 +10,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -39,6 +42,10 @@ public:
     void DispImageInfo(const QString& fn);
     // A picture to decode in the background once the current one is shown.
     void SetNextHint(const QString& path) { nextHint_ = path; }
+    // Set by an opener whose pictures the sequence keys step through in this window: hands
+    // back the picture one step along (+1 next, -1 previous) and the caption; false at an end.
+    using Stepper = std::function<bool(int step, QString* path, QString* caption)>;
+    void SetStepper(Stepper s) { stepper_ = std::move(s); }
 
     // True after a save-as (the opener rebuilds the main list).
     bool Saved() const { return saved_; }
@@ -50,6 +57,8 @@ public:
     QWidget* StatusPanel() const { return statusBar_; }
     QLabel* InfoLabel(const QString& name) const;
     QTimer* Timer1() { return &timer1_; }
+    // The frame timer of an animated GIF (inactive for still pictures).
+    QTimer* AnimationTimer() { return &animTimer_; }
     ZoomDlg* ZoomDialog() const { return zoom_; }
     // The selection in picture pixels; empty when there is none.
     QRect Selection() const;
@@ -132,6 +141,12 @@ private:
     bool saved_ = false;
     bool closing_ = false;
     bool firstShow_ = true;
+    Stepper stepper_;
+    GifAnimation anim_;
+    QTimer animTimer_;
+    void stepAnimation();
+    void stopAnimation();
+    void workAreaChanged();
 };
 
 } // namespace nubo

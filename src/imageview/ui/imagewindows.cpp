@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 
+#include <utility>
+
 namespace nubo {
 
 ImageWindows::ImageWindows(AppContext& app, QWidget* mainWindow)
@@ -39,11 +41,27 @@ int ImageWindows::ShowImageWindow(const QString& path, const QString& label, int
     return Open(path, caption, modal, modal && nextOf_ ? nextOf_(number) : QString());
 }
 
-int ImageWindows::ImageDisplay(const QString& path, int entryNumber, bool modal, const QString& nextHint)
+namespace {
+QString CatalogCaption(const QString& path, int entryNumber)
 {
-    const QString caption = QStringLiteral("実サイズ画像（No.") + QString::number(entryNumber) + QLatin1Char(':') + path
-        + QLatin1Char(')');
-    return Open(path, caption, modal, nextHint);
+    return QStringLiteral("実サイズ画像（No.") + QString::number(entryNumber) + QLatin1Char(':') + path + QLatin1Char(')');
+}
+} // namespace
+
+int ImageWindows::ImageDisplay(const QString& path, int entryNumber, bool modal, const QString& nextHint,
+    std::function<bool(int step, QString* path, int* entry)> step)
+{
+    if (step && !modal) {
+        // The sequence keys step through the catalog's pictures in this same window.
+        pendingStepper_ = [step](int s, QString* next, QString* caption) {
+            int entry = 0;
+            if (!step(s, next, &entry))
+                return false;
+            *caption = CatalogCaption(*next, entry);
+            return true;
+        };
+    }
+    return Open(path, CatalogCaption(path, entryNumber), modal, nextHint);
 }
 
 int ImageWindows::Open(const QString& path, const QString& caption, bool modal, const QString& nextHint)
@@ -54,6 +72,7 @@ int ImageWindows::Open(const QString& path, const QString& caption, bool modal, 
     w->setAttribute(Qt::WA_DeleteOnClose);
     window_ = w;
     w->SetNextHint(nextHint);
+    w->SetStepper(std::exchange(pendingStepper_, {}));
     connect(w, &FrmPic2::Closed, this, [this, w] {
         if (w->Saved() && rebuild_)
             rebuild_();

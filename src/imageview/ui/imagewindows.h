@@ -23,7 +23,9 @@ public:
     int ShowImageWindow(const QString& path, const QString& label, int number, bool modal);
     // The catalog's opener: caption "実サイズ画像（No.n:path)". nextHint: the picture a step
     // forward would show, decoded ahead while this one is looked at.
-    int ImageDisplay(const QString& path, int entryNumber, bool modal, const QString& nextHint = QString());
+    // step: the catalog's next (+1) or previous (-1) picture, for the sequence keys.
+    int ImageDisplay(const QString& path, int entryNumber, bool modal, const QString& nextHint = QString(),
+        std::function<bool(int step, QString* path, int* entry)> step = {});
     // Any other opener (album editor, conversion): the caption as given.
     int Open(const QString& path, const QString& caption, bool modal, const QString& nextHint = QString());
 
@@ -49,6 +51,7 @@ private:
     QPointer<FrmPic2> window_;
     std::function<void()> rebuild_;
     std::function<QString(int)> nextOf_;
+    FrmPic2::Stepper pendingStepper_;
 };
 
 } // namespace nubo

@@ -8,6 +8,10 @@
 #include "imageview/viewloader.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
+#include "imaging/loadpicture.h"
+#include "core/errors.h"
+#include "core/textfile.h"
+#include "fileops/safecopy.h"
 #include "imaging/surface.h"
 
 #include <QCheckBox>
@@ -125,7 +129,7 @@ void ResizeDlg::InitTheForm()
     if (parentWidget())
         setWindowIcon(parentWidget()->windowIcon());
     setWindowTitle(fileName_ + QStringLiteral("ｻｲｽﾞ変更 "));
-    (void)GetFileInfo(path_, &info_); // an unreadable picture starts from zero sizes; saving refuses it
+    (void)GetUprightInfo(path_, &info_, app_.settings.select.ExifRotate); // an unreadable picture starts from zero sizes; saving refuses it
     model_.Init(info_.width, info_.height);
     for (int i = 0; i < 3; ++i) {
         const QSignalBlocker b(bar_[i]);
@@ -188,8 +192,9 @@ bool ResizeDlg::prepare(bool* unchanged)
         return false;
     }
     BusyCursor busy;
-    (void)GetFileInfo(path_, &info_); // the decode below reports a picture it cannot read
-    const ViewPicture p = DecodeForView(path_, QSize());
+    // the decode below reports a picture it cannot read
+    (void)GetUprightInfo(path_, &info_, app_.settings.select.ExifRotate);
+    const ViewPicture p = DecodeForView(path_, QSize(), app_.settings.select.ExifRotate);
     if (p.error != 0 || p.placeholder || p.image.isNull()) {
         // A picture that could not be read is never written back as a blank area.
         const int code = p.error != 0 ? p.error : imgerr::kUnavailable;
@@ -211,17 +216,23 @@ bool ResizeDlg::prepare(bool* unchanged)
 
 int ResizeDlg::ImageSave(const QString& fn, int format, int bits, int quality, bool multipage)
 {
-    int rc = 0;
+    int rc = 0, trashError = 0;
+    bool trashed = false;
     {
         BusyCursor busy;
-        ImageSurface s;
-        s.SetImage(held_);
-        rc = s.Save(fn, format, bits > 0 ? bits : 0, quality, multipage);
+        PictureSaveParams p;
+        p.format = format;
+        p.bits = bits;
+        p.quality = quality;
+        p.multipage = multipage;
+        rc = SavePictureKeepingOld(held_, fn, p, &trashed, &trashError);
     }
     if (rc != 0) {
-        app_.prompter.Ask(ImagingErrorMessage(rc), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
+        app_.prompter.Ask(SaveFailureText(rc, trashError), Buttons::Ok, Icon::None, QString::fromUtf16(kSaveErrorTitle));
         return rc;
     }
+    if (trashed && hooks_.oldVersionTrashed)
+        hooks_.oldVersionTrashed(fn);
     if (hooks_.saved && QFileInfo(fn) == QFileInfo(path_))
         hooks_.saved(held_.size(), bits > 0 ? bits : 24);
     return 0;

@@ -20,6 +20,8 @@ struct ResizeHooks {
     std::function<void(QSize size, int bits)> saved;
     // A copy was saved into the main list's folder: rebuild the list and show the catalog.
     std::function<void()> listFolderChanged;
+    // A file that was there was replaced; its old version is in the trash.
+    std::function<void(const QString& path)> oldVersionTrashed;
 };
 
 // The status panel text after a resize: width + "×" + height + "ﾋﾟｸｾﾙ " + bits + "ﾋﾞｯﾄ".

@@ -202,6 +202,12 @@ void OutForm::buildControls()
     OverSaveCheck->setToolTip(
         QStringLiteral("連続変換で元のファイルを置き換えます (元のファイルはごみ箱へ移します)"));
     OverSaveCheck->setChecked(true);
+    // Said in the dialog itself, not only in the tip: the originals are replaced.
+    auto* overSaveNote = named(new QLabel(QStringLiteral("連続変換した元のファイルはごみ箱へ移します"), this),
+        QStringLiteral("OverSaveNote"));
+    overSaveNote->setWordWrap(true);
+    overSaveNote->setIndent(TwipsToPixels(270));
+    connect(OverSaveCheck, &QCheckBox::toggled, overSaveNote, &QLabel::setVisible);
     MultipageCheck->setEnabled(false);
     SaveStampCheck->setEnabled(false);
     QfactorFrame->setEnabled(false);
@@ -238,6 +244,7 @@ void OutForm::buildControls()
     optCol->addWidget(MultipageCheck);
     optCol->addWidget(SaveStampCheck);
     optCol->addWidget(OverSaveCheck);
+    optCol->addWidget(findChild<QLabel*>(QStringLiteral("OverSaveNote")));
     optCol->addStretch();
     mid->addLayout(optCol);
     right->addLayout(mid, 1);
