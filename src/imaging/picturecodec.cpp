@@ -19,7 +19,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -482,19 +481,10 @@ int EncodePcx(const QImage& image, int bits, int, QByteArray* out)
 }
 int EncodePng(const QImage& image, int bits, int, QByteArray* out)
 {
-    if (bits <= 8)
-        return MagickEncode(image, bits, "PNG", out);
-    // Rows go straight from the picture to the encoder: no second full-size copy.
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter w(&buf, "png");
-    const QImage::Format f = bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    if (!w.write(image.format() == f ? image : image.convertToFormat(f)))
-        return imgerr::kWrite;
-    buf.close();
-    *out = png;
-    return 0;
+    // Rows are converted a band at a time; only colours that must be reduced take the
+    // quantizing encoder.
+    const int rc = EncodePngRows(image, bits, out);
+    return rc >= 0 ? rc : MagickEncode(image, bits, "PNG", out);
 }
 int EncodeSun(const QImage& image, int bits, int, QByteArray* out)
 {

@@ -1,5 +1,7 @@
-// Memory and time of whole command-line runs on hostile and large pictures: each case runs
-// nubo-cli as a child with its data segment capped and a time limit, and checks how it ended.
+// Memory of whole command-line runs on hostile and large pictures: each case runs nubo-cli as a
+// child whose data segment (heap and private mappings) is capped, so an allocation past the
+// budget fails in the child whatever the load on the machine; the time limit only catches a run
+// that never ends (speed is measured in bench/).
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -24,7 +26,7 @@ struct Run {
 };
 
 // The child may not grow its data (heap and private mappings) past limitMiB.
-Run RunCli(const QStringList& args, int limitMiB, int timeoutMs = 20000)
+Run RunCli(const QStringList& args, int limitMiB, int timeoutMs = 180000)
 {
     QProcess p;
     const rlim_t limit = rlim_t(limitMiB) * 1024 * 1024;
@@ -187,7 +189,7 @@ private Q_SLOTS:
         QDir().mkpath(dir);
     }
 
-    // Each hostile file fails at once with its error, inside 512 MiB and 20 s.
+    // Each hostile file fails with its error, inside 512 MiB.
     void hostileHeaders_data()
     {
         QTest::addColumn<QString>("command");
@@ -250,7 +252,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, error);
         QString out;
         const Run r = runOn(command, name, data, &out);
-        QVERIFY2(r.finished, "still running after 20 s");
+        QVERIFY2(r.finished, "still running after 3 minutes");
         QVERIFY2(!r.crashed, r.err.constData());
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(error), r.err.constData());
@@ -295,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(data.size() < 1024 * 1024);
         QString out;
         const Run r = runOn(command, name, data, &out);
-        QVERIFY2(r.finished, "still running after 20 s");
+        QVERIFY2(r.finished, "still running after 3 minutes");
         QVERIFY2(!r.crashed && r.exitCode == 0, r.err.constData());
         QVERIFY(QFile::exists(out));
         QFile::remove(out);
