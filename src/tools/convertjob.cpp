@@ -18,7 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -177,9 +176,10 @@ struct ConversionRunner::Run {
 
 namespace {
 
-// One file, however the list names it: the target's folder as the file system resolves it,
-// then its exact name. Two spellings of one target ("a/./x.tif", a linked folder) fall into one
-// group and are never converted by two threads at once.
+// One file, however the list names it: the target's folder as the file system knows it (its
+// device and inode, the same through a linked folder, "a/./b" or a bind mount), then its exact
+// name. Two spellings of one target fall into one group and are never converted by two threads
+// at once.
 QByteArray TargetKey(const QString& target)
 {
     const QByteArray native = NativeName(target);
@@ -187,12 +187,10 @@ QByteArray TargetKey(const QString& target)
     if (slash < 0)
         return native;
     const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
-    char* real = ::realpath(folder.constData(), nullptr);
-    if (!real)
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
         return native;
-    QByteArray key(real);
-    std::free(real);
-    return key + native.mid(slash);
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + native.mid(slash);
 }
 
 } // namespace
