@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -300,7 +301,30 @@ private Q_SLOTS:
         QVERIFY2(r.finished, "still running after 3 minutes");
         QVERIFY2(!r.crashed && r.exitCode == 0, r.err.constData());
         QVERIFY(QFile::exists(out));
+        if (command == QLatin1String("convert") && name.endsWith(QLatin1String(".png"))) {
+            QImageReader written(out);
+            QCOMPARE(written.size(), QSize(16000, 16000)); // the whole picture, not a reduced one
+        }
         QFile::remove(out);
+    }
+
+    // A picture that fits as it is but not widened to 24 bits for an encoder that needs that
+    // fails with the memory error, writing nothing, and never aborts the program.
+    void wideningPastBudgetFailsCleanly()
+    {
+        QImage mono(16000, 16000, QImage::Format_Mono);
+        mono.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+        mono.fill(1);
+        const QString in = test::WriteFile(dir + QStringLiteral("/wide.png"), Encoded(mono, "png"));
+        mono = QImage();
+        const QString out = dir + QStringLiteral("/wide.bmp");
+        const Run r = RunCli({ QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("6"),
+                                 QStringLiteral("--bits"), QStringLiteral("24") },
+            512);
+        QVERIFY2(r.finished && !r.crashed, r.err.constData());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("20001"), r.err.constData());
+        QVERIFY(!QFile::exists(out));
     }
 
     // A 20-megapixel PNG makes its thumbnail without ever holding the whole picture.
