@@ -1,27 +1,28 @@
 #include "fileops/thumbnails.h"
 
-#include "fileops/fileengine.h"
-#include "fileops/safecopy.h"
-#include "core/liststate.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/prompter.h"
 #include "core/errors.h"
 #include "core/filenames.h"
+#include "core/liststate.h"
 #include "core/mounts.h"
-#include "core/startup.h"
-#include "core/textfile.h"
 #include "core/paths.h"
 #include "core/routines.h"
+#include "core/startup.h"
+#include "core/textfile.h"
+#include "fileops/fileengine.h"
+#include "fileops/safecopy.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/jpegio.h"
+#include "imaging/loadpicture.h"
 #include "imaging/picturecodec.h"
+#include "imaging/pngio.h"
 #include "imaging/stamp.h"
 #include "imaging/surface.h"
-#include "imaging/loadpicture.h"
-#include "imaging/pngio.h"
+#include "imaging/thumbnail.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -119,13 +120,12 @@ QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const
     const QString folder = CacheFolderFor(cacheDir, picturePath);
     if (folder.isEmpty())
         return QString();
+    // The name's exact bytes: "x.JPG" and "x.jpg", or "y.jpg" and "y.jpg ", are two pictures
+    // and must never share (or delete) one cache file.
     const QString name = FileNamePart(picturePath);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (!memberSuffix.isEmpty())
-        return folder + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + memberSuffix;
-    if (dot < 0)
-        return folder + name;
-    return folder + name.left(dot + 1) + ExtensionPart(name);
+        return folder + name + QLatin1Char('.') + memberSuffix;
+    return folder + name;
 }
 
 void DeleteCacheFileOf(AppContext& app, const QString& picturePath)
@@ -258,13 +258,7 @@ qint64 modifiedNs(const QString& path)
 
 QImage reduceTo(const QImage& img, QSize size)
 {
-    if (img.size() == size)
-        return img;
-    QImage src = img;
-    if (src.format() == QImage::Format_Indexed8 || src.format() == QImage::Format_Mono
-        || src.format() == QImage::Format_MonoLSB)
-        src = src.convertToFormat(QImage::Format_RGB32);
-    return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ReducePicture(img, size);
 }
 
 // A cache file is written like a user's file, so a full disk never leaves a cut thumbnail,
