@@ -50,6 +50,7 @@ private:
     AppContext& app_;
     QString chosen_;
     bool doubleClicked_ = false;
+    bool walking_ = false; // the automatic registration is walking the drives
 };
 
 } // namespace nubo
