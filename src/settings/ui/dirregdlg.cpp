@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace nubo {
 
 namespace {
@@ -221,8 +223,8 @@ void DirRegDlg::autoRegister()
     walking_ = false;
     for (QWidget* w : controls)
         w->setEnabled(true);
-    if (!isVisible())
-        return; // cancelled while walking
+    if (std::exchange(walkCancelled_, false))
+        return;
     setEntries(entries() + AutoAliases(walker.results, pattern));
 }
 
@@ -245,8 +247,10 @@ void DirRegDlg::onOk()
 
 void DirRegDlg::reject()
 {
-    if (walking_)
+    if (walking_) {
         app_.ops.WalkStopRequested = true;
+        walkCancelled_ = true;
+    }
     chosen_.clear();
     DialogBase::reject();
 }

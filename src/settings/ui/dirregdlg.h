@@ -51,6 +51,7 @@ private:
     QString chosen_;
     bool doubleClicked_ = false;
     bool walking_ = false; // the automatic registration is walking the drives
+    bool walkCancelled_ = false;
 };
 
 } // namespace nubo
