@@ -94,8 +94,6 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     // The one album editor, opened from the main window and from the catalog.
     auto* albums = new AlbumEditors(app, window);
     albums->configure = [&app, window, images](Print1& editor) {
-        editor.Document().paperLookup = album::PaperOfRow;
-        editor.PrintSheetSizeMove(CurrentAlbumPaper(app));
         editor.printCommand = [&app, e = &editor](const QString& command) { RunAlbumPrintCommand(app, *e, command); };
         editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
         editor.showCatalog = [window] {
