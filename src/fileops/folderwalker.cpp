@@ -10,14 +10,17 @@
 
 #include "fileops/fileengine.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,8 +219,8 @@ DateRange DateRangeFor(int option, const QStringList& texts, const QDate& today)
 
 namespace {
 
-bool readEntries(const QByteArray& native, dev_t device, const MountTable& mounts,
-    QList<WalkEntry>& files, QList<WalkEntry>& folders)
+bool readEntries(const QByteArray& native, dev_t device, const MountTable& mounts, QList<WalkEntry>& files,
+    QList<WalkEntry>& folders)
 {
     DIR* d = ::opendir(native.constData());
     if (!d)
@@ -241,8 +244,8 @@ bool readEntries(const QByteArray& native, dev_t device, const MountTable& mount
     return true;
 }
 
-bool walkEntries(const QString& folder, const QByteArray& native, dev_t device, const MountTable& mounts,
-    bool recurse, const std::atomic<bool>& stop, const WalkVisitor& visit)
+bool walkEntries(const QString& folder, const QByteArray& native, dev_t device, const MountTable& mounts, bool recurse,
+    const std::atomic<bool>& stop, const WalkVisitor& visit)
 {
     QList<WalkEntry> files, folders;
     if (!readEntries(native, device, mounts, files, folders))
@@ -284,6 +287,17 @@ QStringList WalkableDrives()
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+void RunWhileResponsive(const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // finished is delivered through this thread's queue, so it cannot slip past exec().
+    loop.exec();
+    worker->wait();
 }
 
 FolderWalker::FolderWalker(AppContext& app)
@@ -437,8 +451,8 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
     const QString src = WithoutTrailingSlash(source);
     dev_t device;
     bool isDir = false;
-    if (src.isEmpty() || copyDir.isEmpty() || !IsCarriable(src) || !IsCarriable(copyDir) || !deviceOf(src, &device, &isDir)
-        || !isDir)
+    if (src.isEmpty() || copyDir.isEmpty() || !IsCarriable(src) || !IsCarriable(copyDir)
+        || !deviceOf(src, &device, &isDir) || !isDir)
         return r;
     r.targetRoot = JoinPath(copyDir, FileNamePart(src));
     if (SameFile(src, r.targetRoot))
@@ -489,8 +503,7 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
         if (::lstat(NativeName(link.first).constData(), &before) == 0 && copyLink(link.first, link.second) == ErrNone) {
             r.done << link;
             r.doneStamps << before;
-        }
-        else
+        } else
             failed = true;
     }
     if (observer)
@@ -569,7 +582,7 @@ int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmS
     }
     return DeleteToTrash(f, [&app](const QString& path, int) {
         return app.prompter.Ask(DisplayName(FileNamePart(path)) + QStringLiteral("はごみ箱に移せません。")
-                   + QStringLiteral("\r\n") + QStringLiteral("完全に削除してもよろしいですか？"),
+                       + QStringLiteral("\r\n") + QStringLiteral("完全に削除してもよろしいですか？"),
                    Buttons::YesNo, Icon::Exclamation, QString())
             == Answer::Yes;
     });

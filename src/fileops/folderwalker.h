@@ -49,6 +49,11 @@ using WalkVisitor = std::function<void(const QString& folder, const QList<WalkEn
 // may call it); stops at the next folder once stop is set. False when the folder cannot be read.
 bool WalkEntries(const QString& root, bool recurse, const std::atomic<bool>& stop, const WalkVisitor& visit);
 
+// Runs work on a thread of its own and returns once it has finished; meanwhile the calling
+// thread goes on handling its events, so a window paints and its stop button and Esc get
+// through without the work itself turning the event loop.
+void RunWhileResponsive(const std::function<void()>& work);
+
 // Every mounted file system a walk over "every drive" visits, pseudo file systems left out.
 QStringList WalkableDrives();
 

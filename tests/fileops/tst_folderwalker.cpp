@@ -4,6 +4,9 @@
 #include "testsupport.h"
 
 #include <QGuiApplication>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 
 #include <sys/mount.h>
 
@@ -76,8 +79,7 @@ private Q_SLOTS:
         QTest::newRow("star with list") << "x12y3.png"
                                         << "*[0-9]y#.png" << true;
         // Backtracking into every star would not finish on this one.
-        QTest::newRow("many stars") << QString(200, QLatin1Char('a'))
-                                    << "*a*a*a*a*a*a*a*a*a*a*a*b" << false;
+        QTest::newRow("many stars") << QString(200, QLatin1Char('a')) << "*a*a*a*a*a*a*a*a*a*a*a*b" << false;
     }
     void like()
     {
@@ -161,6 +163,22 @@ private Q_SLOTS:
         walker.pump = [&] { app->ops.WalkStopRequested = true; };
         walker.SearchFiles({ w }, "*.jpg");
         QVERIFY(walker.results.isEmpty());
+    }
+
+    // The work runs on a thread of its own while this thread's events keep coming: it waits for
+    // an event only this thread's loop can deliver.
+    void workRunsWhileEventsFlow()
+    {
+        QSemaphore delivered;
+        QTimer::singleShot(0, [&] { delivered.release(); });
+        bool sawEvent = false;
+        Qt::HANDLE worker = nullptr;
+        RunWhileResponsive([&] {
+            worker = QThread::currentThreadId();
+            sawEvent = delivered.tryAcquire(1, 60000);
+        });
+        QVERIFY(sawEvent);
+        QVERIFY(worker != QThread::currentThreadId());
     }
 
     void copyTreeKeepsLinksAsLinks()

@@ -1,12 +1,13 @@
 #include "search/ui/searchdlg.h"
 
-#include "fileops/filelisthost.h"
-#include "core/ui/dialogbase.h"
-#include "core/routines.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/routines.h"
+#include "core/ui/dialogbase.h"
+#include "fileops/filelisthost.h"
+#include "fileops/folderwalker.h"
 #include "settings/ui/foldertree.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -265,9 +267,9 @@ Filefind::~Filefind()
 
 void Filefind::setWalking(bool walking)
 {
-    for (QWidget* w :
-        { static_cast<QWidget*>(cmdStart[0]), static_cast<QWidget*>(cmdStart[1]), static_cast<QWidget*>(cmdStart[2]),
-            static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Drive1), static_cast<QWidget*>(Dir1) })
+    for (QWidget* w : { static_cast<QWidget*>(cmdStart[0]), static_cast<QWidget*>(cmdStart[1]),
+             static_cast<QWidget*>(cmdStart[2]), static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Drive1),
+             static_cast<QWidget*>(Dir1), static_cast<QWidget*>(cmddircopy), static_cast<QWidget*>(cmdDirDel) })
         w->setEnabled(!walking);
     CmdCancel->setEnabled(walking);
     if (!walking)
@@ -285,22 +287,34 @@ void Filefind::startWalk(int mode)
     BusyCursor busy;
     setWalking(true);
     app_.ops.WalkStopRequested = false;
-    FolderWalker walker(app_);
-    walker.drives = drives;
-    walker.pump = [] { QCoreApplication::processEvents(); };
-    walker.onResult = [this](const QString& line) { List1->addItem(line); };
     const QString pattern = Combo1->currentText();
-    if (mode <= 2)
+    if (mode <= 2) {
         List1->clear();
-    if (mode == 0)
-        walker.SearchFiles(Check1->isChecked() ? drives : QStringList { Dir1->Folder() }, pattern);
-    else if (mode == 1)
-        walker.FindBrowser(pattern);
-    else if (mode == 2)
-        walker.FindPictureFolders(pattern);
-    else if (mode == 3)
-        CopyFolderTree(app_, Text1->text(), app_.settings.env.CopyDir, pattern, nullptr, walker.pump);
-    else {
+        // The searches only read, so they walk on a thread of their own; each line reaches the
+        // list through this window's queue, and is dropped if the window has gone meanwhile.
+        QPointer<Filefind> self(this);
+        FolderWalker walker(app_);
+        walker.drives = drives;
+        walker.onResult = [self](const QString& line) {
+            QMetaObject::invokeMethod(
+                self, [self, line] { self->List1->addItem(line); }, Qt::QueuedConnection);
+        };
+        const QStringList starts = Check1->isChecked() ? drives : QStringList { Dir1->Folder() };
+        RunWhileResponsive([&] {
+            if (mode == 0)
+                walker.SearchFiles(starts, pattern);
+            else if (mode == 1)
+                walker.FindBrowser(pattern);
+            else
+                walker.FindPictureFolders(pattern);
+        });
+        if (!self)
+            return; // the lines were posted before the walk's end, so they are all in the list
+    } else if (mode == 3) {
+        // Copying asks and replaces files, so it stays on this thread.
+        CopyFolderTree(app_, Text1->text(), app_.settings.env.CopyDir, pattern, nullptr,
+            [] { QCoreApplication::processEvents(); });
+    } else {
         int state = 0;
         DeleteFolderTree(app_, Text1->text(), state);
     }

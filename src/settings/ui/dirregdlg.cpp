@@ -1,13 +1,13 @@
 #include "settings/ui/dirregdlg.h"
 
-#include "core/routines.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/routines.h"
 #include "fileops/folderwalker.h"
-#include "settings/ui/dirdlg.h"
 #include "settings/dirlist.h"
+#include "settings/ui/dirdlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,9 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace nubo {
 
@@ -206,8 +209,22 @@ void DirRegDlg::autoRegister()
     app_.ops.WalkStopRequested = false;
     FolderWalker walker(app_);
     walker.drives = drives;
-    walker.pump = [] { QCoreApplication::processEvents(); };
-    walker.FindPictureFolders(pattern);
+    // The walk reads on a thread of its own; meanwhile only the cancel button, Esc and the close
+    // button answer, and each of them stops it.
+    const QList<QWidget*> controls { Text1, Combo1, Combo2, List1, cmdOK, cmdRef, cmdAutoReg, cmdUpdate[0],
+        cmdUpdate[1] };
+    for (QWidget* w : controls)
+        w->setEnabled(false);
+    QPointer<DirRegDlg> self(this);
+    walking_ = true;
+    RunWhileResponsive([&] { walker.FindPictureFolders(pattern); });
+    if (!self)
+        return;
+    walking_ = false;
+    for (QWidget* w : controls)
+        w->setEnabled(true);
+    if (std::exchange(walkCancelled_, false))
+        return;
     setEntries(entries() + AutoAliases(walker.results, pattern));
 }
 
@@ -230,6 +247,10 @@ void DirRegDlg::onOk()
 
 void DirRegDlg::reject()
 {
+    if (walking_) {
+        app_.ops.WalkStopRequested = true;
+        walkCancelled_ = true;
+    }
     chosen_.clear();
     DialogBase::reject();
 }

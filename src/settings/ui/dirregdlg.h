@@ -50,6 +50,8 @@ private:
     AppContext& app_;
     QString chosen_;
     bool doubleClicked_ = false;
+    bool walking_ = false; // the automatic registration is walking the drives
+    bool walkCancelled_ = false;
 };
 
 } // namespace nubo
