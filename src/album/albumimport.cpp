@@ -2,6 +2,7 @@
 
 #include "core/filenames.h"
 #include "core/paths.h"
+#include "imaging/fileinfo.h"
 
 #include <QRegularExpression>
 
@@ -122,33 +123,46 @@ QSize FitIntoBox(QSize picture, QSize box, QSize stated)
     return stated;
 }
 
+QString ImportPath(const ImportRecord& record, const QString& currentFolder, const QString& albumFolder)
+{
+    if (record.source.isEmpty())
+        return QString();
+    // An archive member is read through the archive, which must be a regular file itself.
+    auto there = [&](const QString& path) {
+        return IsRegularFile(record.archive.isEmpty() ? path : JoinPath(DirectoryPart(path), record.archive));
+    };
+    const QString first
+        = record.source.startsWith(QLatin1Char('/')) ? record.source : JoinPath(currentFolder, record.source);
+    if (there(first))
+        return first;
+    const QString second = albumFolder.isEmpty() ? QString() : JoinPath(albumFolder, FileNamePart(record.source));
+    return !second.isEmpty() && there(second) ? second : QString();
+}
+
+bool AnyImportable(const QList<ImportRecord>& records, const QString& currentFolder, const QString& albumFolder)
+{
+    for (const ImportRecord& r : records) {
+        const QString path = ImportPath(r, currentFolder, albumFolder);
+        if (!path.isEmpty() && (!r.archive.isEmpty() || IsPictureFile(path, false)))
+            return true;
+    }
+    return false;
+}
+
 ImportLoad LoadImportPicture(
     const ImportRecord& record, const QString& currentFolder, const QString& albumFolder, const LoadOptions& options)
 {
     ImportLoad out;
-    if (record.source.isEmpty()) {
-        out.error = 20008;
+    const QString path = ImportPath(record, currentFolder, albumFolder);
+    if (path.isEmpty()) {
+        out.error = record.source.isEmpty() ? 20008 : 20010;
         return out;
     }
     LoadOptions opts = options;
     opts.archiveName = record.archive;
-    auto load = [&](const QString& path) {
-        // An archive member is read through the archive, which must be a regular file itself.
-        const QString file = record.archive.isEmpty() ? path : JoinPath(DirectoryPart(path), record.archive);
-        if (!IsRegularFile(file))
-            return false;
-        LoadedPicture pic = LoadPicture(path, opts);
-        out.error = pic.error;
-        out.image = pic.image;
-        return true;
-    };
-    const QString first
-        = record.source.startsWith(QLatin1Char('/')) ? record.source : JoinPath(currentFolder, record.source);
-    if (!load(first)) {
-        out.error = 20010;
-        if (albumFolder.isEmpty() || !load(JoinPath(albumFolder, FileNamePart(record.source))))
-            out.error = 20010;
-    }
+    const LoadedPicture pic = LoadPicture(path, opts);
+    out.error = pic.error;
+    out.image = pic.image;
     if (out.image.isNull() && out.error == 0)
         out.error = 20000;
     return out;

@@ -60,6 +60,13 @@ struct ImportLoad {
 };
 using ImportLoader = std::function<ImportLoad(const ImportRecord& record)>;
 
+// The file a record's picture is read from: the source in the current folder (a path as it
+// stands), else its file name in the album folder; only regular files; empty when neither.
+QString ImportPath(const ImportRecord& record, const QString& currentFolder, const QString& albumFolder);
+// True when at least one record names a picture file that is there (so an import that would
+// bring nothing does not clear the sheet first).
+bool AnyImportable(const QList<ImportRecord>& records, const QString& currentFolder, const QString& albumFolder);
+
 // Loads a record's picture: the source in the current folder (a path as it stands), opened only
 // as a regular file; when it is not there, its file name in the album folder.
 ImportLoad LoadImportPicture(const ImportRecord& record, const QString& currentFolder, const QString& albumFolder,

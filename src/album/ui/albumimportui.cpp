@@ -171,6 +171,8 @@ bool AlbumImporter::place(const QList<ImportRecord>& records, const QString& fol
     options.extract = app_.imaging.WorkExtract;
     options.workDir = app_.settings.env.WorkDir;
     const QString albumFolder = editor_.Document().AlbumFolder;
+    if (!AnyImportable(records, folder, albumFolder))
+        return false;
     const ImportOutcome out = PlaceImportList(editor_.Model(), records, layout(),
         [&](const ImportRecord& r) { return LoadImportPicture(r, folder, albumFolder, options); });
     editor_.toolButtonEnable();
@@ -226,8 +228,13 @@ void AlbumImporter::ListPaste()
         app_.prompter.Message(QStringLiteral("画像一覧には画像ファイルはありません。"));
         return;
     }
-    BusyCursor busy;
-    place(records, hooks_.catalogFolder ? hooks_.catalogFolder() : app_.browser.list.CurrentFolder);
+    bool placed = false;
+    {
+        BusyCursor busy;
+        placed = place(records, hooks_.catalogFolder ? hooks_.catalogFolder() : app_.browser.list.CurrentFolder);
+    }
+    if (!placed)
+        app_.prompter.Message(QStringLiteral("画像一覧には画像ファイルはありません。"));
 }
 
 void AlbumImporter::RotateAngle()
