@@ -106,6 +106,9 @@ QString ScanSource::Label() const
         label = name;
     if (!type.isEmpty())
         label += QStringLiteral(" (") + type + QLatin1Char(')');
+    // Two devices of one model differ only by their names.
+    if (label != name)
+        label += QStringLiteral(" - ") + name;
     return label;
 }
 

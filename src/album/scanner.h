@@ -20,7 +20,7 @@ namespace nubo::album {
 struct ScanSource {
     QString name; // the device name to open
     QString vendor, model, type;
-    // "vendor model (type)" for the source list.
+    // "vendor model (type) - name" for the source list.
     QString Label() const;
 };
 

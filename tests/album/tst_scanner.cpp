@@ -52,6 +52,7 @@ private slots:
             names << s.name;
         QCOMPARE(names, (QStringList { QStringLiteral("test:0"), QStringLiteral("test:1") }));
         QVERIFY(sources[0].Label().contains(QLatin1String("frontend-tester")));
+        QVERIFY(sources[0].Label() != sources[1].Label());
     }
 
     void scansEveryKindOfFrame_data()

@@ -11,7 +11,7 @@
 namespace nubo {
 
 GetValue::GetValue(QWidget* parent)
-    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("GetValue"));
     GetValueType = new QLabel(this);
