@@ -114,6 +114,8 @@ private slots:
         const QString sjis = NameFromNative(QByteArray("\x89\xe6\x91\x9c.png"));
         WriteFile(dir.filePath(sjis), "x");
         QVERIFY(IsRegularFile(dir.filePath(sjis)));
+        // The temporary folder cannot remove a name that is not UTF-8 itself.
+        QCOMPARE(::unlink(NativeName(dir.filePath(sjis)).constData()), 0);
     }
 
     void fitIntoBox_data()

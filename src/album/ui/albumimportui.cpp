@@ -30,6 +30,14 @@ const QString kScanErrorTitle = QStringLiteral("ｲﾒｰｼﾞ 取り込み ｴ
 const QString kSourceErrorTitle = QStringLiteral("ｿｰｽ選択 ｴﾗｰ");
 const QString kNoPagePictures = QStringLiteral("画像ファイルがありません。");
 
+// The scanner sources; 20082 when there are none.
+int findSources(QList<ScanSource>* sources)
+{
+    BusyCursor busy;
+    const int err = ListScanSources(sources);
+    return !err && sources->isEmpty() ? 20082 : err;
+}
+
 } // namespace
 
 ScanProgress::ScanProgress(QWidget* parent)
@@ -266,14 +274,7 @@ void AlbumImporter::RotateAngle()
 void AlbumImporter::SelectSource()
 {
     QList<ScanSource> sources;
-    int err = 0;
-    {
-        BusyCursor busy;
-        err = ListScanSources(&sources);
-    }
-    if (!err && sources.isEmpty())
-        err = 20082;
-    if (err) {
+    if (const int err = findSources(&sources)) {
         app_.prompter.Message(ImagingErrorMessage(err), kSourceErrorTitle, Icon::Exclamation);
         return;
     }
@@ -289,14 +290,7 @@ void AlbumImporter::Scan()
     QString source = source_;
     if (source.isEmpty()) {
         QList<ScanSource> sources;
-        int err = 0;
-        {
-            BusyCursor busy;
-            err = ListScanSources(&sources);
-        }
-        if (!err && sources.isEmpty())
-            err = 20082;
-        if (err) {
+        if (const int err = findSources(&sources)) {
             app_.prompter.Message(ImagingErrorMessage(err), kScanErrorTitle, Icon::Exclamation);
             emit ScanFinished(err);
             return;
