@@ -96,6 +96,11 @@ std::optional<AlbumPaper> PaperOfRow(int index)
     return AlbumPaper { index, row.name, double(PaperTwips(row.width, row.unit)), double(PaperTwips(row.height, row.unit)) };
 }
 
+AlbumPaper AlbumPaperOf(const PaperState& p)
+{
+    return AlbumPaper { p.SheetIndex, p.PaperName, double(p.PaperWidth), double(p.PaperHeight) };
+}
+
 int PrintAlbumSheet(PrintOutput& out, const AlbumModel& m, PrintOrigin o)
 {
     if (!out.Begin())

@@ -13,6 +13,7 @@
 
 namespace nubo {
 class PrintOutput;
+struct PaperState;
 }
 
 namespace nubo::album {
@@ -51,6 +52,8 @@ int PrintAlbumSheet(PrintOutput& out, const AlbumModel& m, PrintOrigin o);
 // The paper of the table row `index` as an album reads it (0 x 0 for a row without a size);
 // nullopt outside the table.
 std::optional<AlbumPaper> PaperOfRow(int index);
+// The paper in force as the album sheet takes it.
+AlbumPaper AlbumPaperOf(const PaperState& paper);
 
 // The preview's zoom items (mnuZValue 0..6).
 inline constexpr double kPreviewZooms[] = { 0.3, 0.5, 0.6, 0.75, 0.9, 1.0, 1.2 };

@@ -97,8 +97,6 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     // The catalog window, once ConnectCatalog below has made its opener.
     auto catalog = std::make_shared<std::function<PicView*()>>();
     albums->configure = [&app, window, images, catalog](Print1& editor) {
-        editor.Document().paperLookup = album::PaperOfRow;
-        editor.PrintSheetSizeMove(CurrentAlbumPaper(app));
         editor.printCommand = [&app, e = &editor](const QString& command) { RunAlbumPrintCommand(app, *e, command); };
         editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
         editor.showCatalog = [window] {

@@ -3,6 +3,8 @@
 #include "album/albumfile.h"
 #include "album/albumprint.h"
 #include "catalog/listprint.h"
+#include "core/errors.h"
+#include "core/paths.h"
 #include "core/prompter.h"
 #include "core/paper.h"
 #include "fileops/printoutput.h"
@@ -62,6 +64,11 @@ int PrintList(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!parse(args, { QStringLiteral("--names") }, &folder, &pdf, &seen)) {
         err << "nubo-cli print-list: usage: print-list FOLDER --pdf OUT.pdf [--names]\n";
         return 2;
+    }
+    // A folder that cannot be read is an error, not an empty page.
+    if (const int e = FolderErrorNoDrive(folder)) {
+        err << "nubo-cli print-list: " << folder << ": " << ErrorDescription(e) << "\n";
+        return 1;
     }
     auto output = MakePdfOutput(pdf, a4());
     const ListPrintResult r = PrintFolderList(folder, *output, seen.contains(QStringLiteral("--names")));

@@ -26,7 +26,6 @@ struct CatalogAlbumHooks {
     // (or only shows it when it is open).
     std::function<void(const QStringList& paths)> print;
     // The list-print options changed the paper: an open editor's sheet takes it.
-    std::function<void()> paperChanged;
 };
 
 // Makes the catalog list from an album's pictures: all of them in the first picture's folder

@@ -54,7 +54,7 @@ public:
     TypeTables types;
     BrowserState browser;
     ImagingState imaging;
-    PaperState paper; // the album sheet and list printing paper
+    PaperOwner paper; // the album sheet and list printing paper
     // The one printer of the program, made by the first window that prints (PrinterOf).
     std::shared_ptr<ProgramPrinter> printer;
 

@@ -88,6 +88,34 @@ void PaperState::Choose(int index)
     }
 }
 
+void PaperOwner::Choose(int index)
+{
+    PaperState p = state_;
+    p.Choose(index);
+    take(p);
+}
+
+void PaperOwner::TakeSheet(int index, std::int32_t width, std::int32_t height)
+{
+    PaperState p = state_;
+    p.Choose(index);
+    const PaperRow& row = PaperTable().at(p.SheetIndex - 1);
+    if (row.unit == kPaperMillimetres && row.width <= 0 && width > 0 && height > 0) {
+        p.PaperWidth = width;
+        p.PaperHeight = height;
+    }
+    take(p);
+}
+
+void PaperOwner::take(const PaperState& p)
+{
+    const bool same = p.SheetIndex == state_.SheetIndex && p.PaperName == state_.PaperName && p.PaperUnit == state_.PaperUnit
+        && p.PaperWidth == state_.PaperWidth && p.PaperHeight == state_.PaperHeight;
+    state_ = p;
+    if (!same)
+        emit Changed();
+}
+
 PaperState LoadPaper(const IniStore& ini)
 {
     PaperState p;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 
@@ -46,6 +47,26 @@ struct PaperState {
     // The sheet size in millimetres, for labels ("210×297mm").
     double WidthMillimetres() const { return PaperWidth / kTwipsPerMillimetre; }
     double HeightMillimetres() const { return PaperHeight / kTwipsPerMillimetre; }
+};
+
+// The paper in force, held once (AppContext::paper): the album sheet, list printing and the
+// options read it; every change is announced, so an open album editor resizes its sheet.
+class PaperOwner : public QObject {
+    Q_OBJECT
+public:
+    const PaperState& State() const { return state_; }
+    // Takes paper `index` as PaperState::Choose does.
+    void Choose(int index);
+    // An album's paper: its row, and for a row without a size of its own (the user-defined
+    // one) the album's size when it has one.
+    void TakeSheet(int index, std::int32_t width, std::int32_t height);
+
+signals:
+    void Changed();
+
+private:
+    void take(const PaperState& p);
+    PaperState state_;
 };
 
 // The paper as start-up sets it: `PicView`/`SheetIndex` chosen.

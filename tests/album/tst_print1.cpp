@@ -277,6 +277,41 @@ private Q_SLOTS:
         QCOMPARE(app->browser.catalog.CatalogList[3].width, 40);
     }
 
+    // The sheet is the paper in force: it opens on it, follows each change its owner announces,
+    // and an album read makes its own paper the one in force.
+    void paperFollowsItsOwner()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        const auto sheetOf = [&](Print1& w, double widthMm, double heightMm) {
+            const QPoint s = px(w, QPoint(RoundEven(widthMm * 56.7), RoundEven(heightMm * 56.7)));
+            return w.Sheet()->size() == QSize(s.x(), s.y()) && w.Model().Sheet() == QSize(RoundEven(widthMm * 56.7), RoundEven(heightMm * 56.7));
+        };
+        app->paper.Choose(11);
+        const QString path = JoinPath(home, QStringLiteral("paper/a3.alf"));
+        {
+            Print1 w(*app);
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            QVERIFY(sheetOf(w, 148, 210));
+            app->paper.Choose(8);
+            QVERIFY(sheetOf(w, 297, 420));
+            QCOMPARE(w.findChild<QLabel*>("Panel1_2")->text(), QStringLiteral("A3、297 x 420 mm"));
+            QVERIFY(w.picprintload(savePicture(JoinPath(home, QStringLiteral("paper/a.png")), Qt::red), 600, 600) > 0);
+            p.ExpectSaveFile(path);
+            QVERIFY(w.SaveCommand());
+        }
+        app->paper.Choose(9);
+        Print1 w(*app);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(sheetOf(w, 210, 297));
+        QVERIFY(w.OpenAlbum(path));
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(app->paper.State().SheetIndex, 8);
+        QVERIFY(sheetOf(w, 297, 420));
+        // The settings keep the paper the options chose, not the album's.
+        QCOMPARE(app->ini.ReadIniString("PicView", "SheetIndex", "none"), QString("none"));
+    }
+
     void gridPlacement()
     {
         ScriptedPrompter p;

@@ -187,7 +187,7 @@ private Q_SLOTS:
         });
         QVERIFY(ShowPrintOptions(*app, &owner, [&] { ++paperChanges; }));
         QCOMPARE(paperChanges, 1);
-        QCOMPARE(app->paper.SheetIndex, 13);
+        QCOMPARE(app->paper.State().SheetIndex, 13);
         QCOMPARE(app->ini.ReadIniString("PicView", "SheetIndex", ""), QString("13"));
         QCOMPARE(app->ini.ReadIniString("PrintOption", "PrintFontSize", ""), QString("32700"));
         QCOMPARE(app->ini.ReadIniString("PrintOption", "PrintScale", ""), QString("1"));

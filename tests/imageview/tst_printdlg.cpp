@@ -118,8 +118,11 @@ private Q_SLOTS:
         ScriptedPrompter p;
         p.ExpectSaveFile(std::nullopt);
         p.ExpectSaveFile(home + "/no/such/folder/x.pdf");
-        p.Expect({ PromptStep::Kind::Ask, ImagingErrorMessage(20018) + "\n" + QString::fromLocal8Bit(strerror(ENOENT)),
-            Buttons::Ok, Icon::Exclamation });
+        PromptStep failure;
+        failure.text = ImagingErrorMessage(20018) + "\n" + QString::fromLocal8Bit(strerror(ENOENT));
+        failure.buttons = Buttons::Ok;
+        failure.icon = Icon::Exclamation;
+        p.Expect(failure);
         auto app = makeApp(p);
         printDlg dlg(*app);
         QVERIFY(dlg.LoadPicture(picture()));

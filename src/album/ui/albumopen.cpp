@@ -75,10 +75,6 @@ CatalogAlbumHooks AlbumEditors::CatalogHooks()
     h.add = [this](const QString& path) { Add(path); };
     h.create = [this](const QStringList& paths) { OpenAlbum(paths); };
     h.print = [this](const QStringList& paths) { OpenPrint(paths); };
-    h.paperChanged = [this] {
-        if (editor_)
-            editor_->PrintSheetSizeMove(CurrentAlbumPaper(app_));
-    };
     return h;
 }
 

@@ -1,6 +1,7 @@
 #include "album/ui/albumprintdlg.h"
 
 #include "album/ui/print1.h"
+#include "album/ui/print2.h"
 #include "catalog/ui/printoptiondlg.h"
 #include "core/appcontext.h"
 #include "core/prompter.h"
@@ -23,7 +24,7 @@ namespace nubo {
 namespace {
 QSizeF paperMillimetres(const AppContext& app)
 {
-    return QSizeF(app.paper.WidthMillimetres(), app.paper.HeightMillimetres());
+    return QSizeF(app.paper.State().WidthMillimetres(), app.paper.State().HeightMillimetres());
 }
 } // namespace
 
@@ -153,7 +154,8 @@ PrePrint::PrePrint(AppContext& app, const album::AlbumModel& model, QWidget* par
 void PrePrint::Redraw()
 {
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-    const QSize size(std::max(1, RoundEven(app_.paper.PaperWidth / tx)), std::max(1, RoundEven(app_.paper.PaperHeight / ty)));
+    const PaperState& paper = app_.paper.State();
+    const QSize size(std::max(1, RoundEven(paper.PaperWidth / tx)), std::max(1, RoundEven(paper.PaperHeight / ty)));
     sheet_ = QImage(size, QImage::Format_RGB32);
     sheet_.fill(palette().color(QPalette::Base));
     // Fonts keep their point size on the screen's scale.
@@ -184,12 +186,6 @@ void PrePrint::Zoom(int i)
     area_->widget()->resize(std::max(size.width(), Picture1->geometry().right()), std::max(size.height(), Picture1->geometry().bottom()));
 }
 
-album::AlbumPaper CurrentAlbumPaper(const AppContext& app)
-{
-    const PaperState& p = app.paper;
-    return album::AlbumPaper { p.SheetIndex, p.PaperName, double(p.PaperWidth), double(p.PaperHeight) };
-}
-
 void RunAlbumPrintCommand(AppContext& app, Print1& editor, const QString& command)
 {
     const auto printDialog = [&app, &editor](QWidget* owner) {
@@ -199,9 +195,11 @@ void RunAlbumPrintCommand(AppContext& app, Print1& editor, const QString& comman
     if (command == QLatin1String("PrinterSetup"))
         PrinterOf(app).Setup(app, &editor);
     else if (command == QLatin1String("PrintSheet"))
-        ShowPrintOptions(app, &editor, [&app, &editor] { editor.PrintSheetSizeMove(CurrentAlbumPaper(app)); });
+        ShowPrintOptions(app, &editor); // the editor follows the paper's owner
     else if (command == QLatin1String("Print"))
         printDialog(&editor);
+    else if (command == QLatin1String("PosSize"))
+        RunPositionSize(app, editor.Document(), &editor);
     else if (command == QLatin1String("PrePrint")) {
         PrePrint preview(app, editor.Model(), &editor);
         preview.print = [&] { printDialog(&preview); };

@@ -63,9 +63,7 @@ private:
     QImage sheet_;
 };
 
-// The album editor's print commands: "Print", "PrePrint", "PrinterSetup", "PrintSheet".
+// The album editor's print commands: "Print", "PrePrint", "PrinterSetup", "PrintSheet", "PosSize".
 void RunAlbumPrintCommand(AppContext& app, Print1& editor, const QString& command);
-// The paper in force.
-album::AlbumPaper CurrentAlbumPaper(const AppContext& app);
 
 } // namespace nubo

@@ -1,6 +1,7 @@
 #include "album/ui/print1.h"
 
 #include "album/albumpaint.h"
+#include "album/albumprint.h"
 #include "album/ui/mojiinput.h"
 #include "browser/mainrules.h"
 #include "browser/ui/toolbarcustomize.h"
@@ -49,11 +50,6 @@ const QString kClearedSize = QStringLiteral("　　　　　");
 QString mmText(int twips)
 {
     return QString::number(twips / kTwipsPerMm, 'f', 1);
-}
-
-AlbumPaper a4()
-{
-    return AlbumPaper { 9, QStringLiteral("A4、210 x 297 mm"), 210 * kTwipsPerMm, 297 * kTwipsPerMm };
 }
 
 struct ToolKey {
@@ -342,7 +338,9 @@ Print1::Print1(AppContext& app, QWidget* parent)
         else
             QGuiApplication::restoreOverrideCursor();
     };
-    doc_.paper = a4();
+    // The sheet is the paper in force; an album read names its paper by the same table.
+    doc_.paperLookup = PaperOfRow;
+    doc_.paper = AlbumPaperOf(app_.paper.State());
 
     area_ = new QWidget(this);
     area_->setObjectName(QStringLiteral("area"));
@@ -394,6 +392,7 @@ Print1::Print1(AppContext& app, QWidget* parent)
     SetRole(Role::Album);
 
     connect(&model_, &AlbumModel::Changed, this, [this] { sheet_->update(); });
+    connect(&app_.paper, &PaperOwner::Changed, this, [this] { PrintSheetSizeMove(AlbumPaperOf(app_.paper.State())); });
     connect(&model_, &AlbumModel::ModifiedChanged, this, [this] { toolButtonEnable(); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { toolButtonEnable(); });
     // A session ending asks the same question as a close.
@@ -464,6 +463,7 @@ void Print1::buildMenus()
         return [this, command] {
             if (printCommand)
                 printCommand(QLatin1String(command));
+            updateStatus();
         };
     };
     auto importing = [this](const char* command) {
@@ -899,7 +899,9 @@ bool Print1::OpenAlbum(const QString& path)
     doc_.caption = windowTitle();
     doc_.AlbumFolder = DirectoryPart(path);
     const bool ok = LoadAlbum(doc_, path, app_.prompter);
-    PrintSheetSizeMove(doc_.paper);
+    // The album's paper becomes the paper in force (list printing and the options see it too).
+    app_.paper.TakeSheet(doc_.paper.index, RoundEven(doc_.paper.width), RoundEven(doc_.paper.height));
+    PrintSheetSizeMove(AlbumPaperOf(app_.paper.State()));
     actions_["mnuFSelectFrame"]->setChecked(model_.FrameMode());
     updateCaption();
     toolButtonEnable();

@@ -376,7 +376,7 @@ void PicView::buildMenus()
         ShowCatalogOptions(app_, selected, this);
     });
     add(options, "mnuOListPrint", QStringLiteral("一覧印刷関連(&P)..."),
-        [this] { ShowPrintOptions(app_, this, albumHooks.paperChanged); });
+        [this] { ShowPrintOptions(app_, this); });
     options->addSeparator();
     // The toolbar's arrangement is kept under "NuboToolbar2", as the main window keeps its own.
     add(options, "mnuOToolBarUpdate", QStringLiteral("ﾂｰﾙﾊﾞｰの設定(&U)..."), [this] {
@@ -1506,7 +1506,7 @@ void PicView::PrintAllCommand()
         app_.prompter.Message(kListPrintSizeTooSmall);
         return;
     }
-    const PaperState paper = app_.paper;
+    const PaperState paper = app_.paper.State();
     if (paper.PaperUnit == kPaperNoSize) {
         app_.prompter.Message(ListPrintNoPaperText(paper.PaperName));
         return;

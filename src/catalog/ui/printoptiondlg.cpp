@@ -166,7 +166,7 @@ void printoption::InitTheForm()
     echo_ = true;
     Combo1->setCurrentIndex(-1);
     echo_ = false;
-    Combo1->setCurrentIndex(app_.paper.SheetIndex - 1);
+    Combo1->setCurrentIndex(app_.paper.State().SheetIndex - 1);
     Check1->setChecked(o.FileNamePaste);
     work_[0] = o.PasteBMPSizeWidth;
     work_[1] = o.PasteBMPSizeHeight;
@@ -197,7 +197,7 @@ void printoption::paperChosen(int row)
 {
     if (echo_ || row < 0)
         return;
-    Label2->setText(PaperSizeLabel(row + 1, app_.paper, Label2->text()));
+    Label2->setText(PaperSizeLabel(row + 1, app_.paper.State(), Label2->text()));
 }
 
 void printoption::unitChanged()
@@ -258,10 +258,10 @@ void printoption::pickColour()
 void printoption::accept()
 {
     const int row = Combo1->currentIndex();
-    if (row >= 0 && row + 1 != app_.paper.SheetIndex) {
+    if (row >= 0 && row + 1 != app_.paper.State().SheetIndex) {
         app_.paper.Choose(row + 1);
-        app_.settings.picView.SheetIndex = app_.paper.SheetIndex;
-        SavePaper(app_.ini, app_.paper);
+        app_.settings.picView.SheetIndex = app_.paper.State().SheetIndex;
+        SavePaper(app_.ini, app_.paper.State());
         if (paperChanged)
             paperChanged();
     }

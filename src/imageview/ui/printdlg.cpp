@@ -133,7 +133,7 @@ int printDlg::Print()
 {
     if (picture_.isNull())
         return 0;
-    const PaperState& paper = app_.paper;
+    const PaperState& paper = app_.paper.State();
     const int rc = RunPrintJob(app_, QSizeF(paper.WidthMillimetres(), paper.HeightMillimetres()), FileNamePart(path_),
         windowTitle(), [this](PrintOutput& out) {
             const QRect target = SinglePrintRect(number(Text1[0]), number(Text1[1]), number(Text1[2]),
