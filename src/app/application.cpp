@@ -77,7 +77,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             return false;
         OutForm form(app, list, window);
         form.openImageWindow = [images](const QString& path) {
-            images->Open(path, QStringLiteral("実サイズ画像 [") + path + QStringLiteral("]"), true);
+            images->Open(path, QStringLiteral("実サイズ画像 [") + DisplayName(path) + QStringLiteral("]"), true);
         };
         form.exec();
         return true;
@@ -136,8 +136,8 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
                 const CatalogEntry& e = list[k];
                 images->Open(path,
                     QStringLiteral("実サイズ画像（No.") + QString::number(entry) + QLatin1Char(':')
-                        + JoinPath(app.browser.list.CurrentFolder, e.archiveName) + QLatin1Char('(') + e.name
-                        + QStringLiteral("))"),
+                        + DisplayName(JoinPath(app.browser.list.CurrentFolder, e.archiveName)) + QLatin1Char('(')
+                        + DisplayName(e.name) + QStringLiteral("))"),
                     false);
                 return;
             }

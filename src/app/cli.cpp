@@ -10,6 +10,7 @@
 #include "imaging/thumbnail.h"
 #include "core/errors.h"
 #include "core/filenames.h"
+#include "core/commandline.h"
 #include "core/textfile.h"
 #include "core/paths.h"
 #include "fileops/fileengine.h"
@@ -22,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
 
@@ -82,12 +82,12 @@ int Info(const QStringList& files, QTextStream& out, QTextStream& err)
         nubo::PictureInfo info;
         const int rc = nubo::GetFileInfo(f, &info);
         if (rc != 0) {
-            err << f << "\t" << nubo::ImagingErrorMessage(rc) << "\n";
+            err << nubo::DisplayName(f) << "\t" << nubo::ImagingErrorMessage(rc) << "\n";
             ++failed;
             continue;
         }
-        out << f << "\t" << info.width << "\t" << info.height << "\t" << info.bits << "\t" << info.format << "\t"
-            << nubo::FormatName(info.format) << "\n";
+        out << nubo::DisplayName(f) << "\t" << info.width << "\t" << info.height << "\t" << info.bits << "\t"
+            << info.format << "\t" << nubo::FormatName(info.format) << "\n";
     }
     return failed ? 1 : 0;
 }
@@ -250,7 +250,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         nubo::ImageSurface s;
         int rc = s.Load(in, 0, 0);
         if (rc != 0) {
-            err << in << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+            err << nubo::DisplayName(in) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
             return 1;
         }
         nubo::ConvChoices c = job.choices;
@@ -263,7 +263,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         else
             rc = s.Save(outPath, p.format, p.bits, p.quality);
         if (rc != 0) {
-            err << outPath << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+            err << nubo::DisplayName(outPath) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
             return 1;
         }
         return 0;
@@ -272,7 +272,7 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
     // A folder that is not there yet is made, as a script expects of an output folder.
     outDir = nubo::AbsoluteFromCurrent(outDir);
     if (nubo::FolderError(outDir) != 0 && nubo::MakeFolderPath(outDir) != 0) {
-        err << "nubo-cli convert: " << outDir << ": the folder cannot be made\n";
+        err << "nubo-cli convert: " << nubo::DisplayName(outDir) << ": the folder cannot be made\n";
         return 2;
     }
     job.outputFolder = outDir;
@@ -284,7 +284,8 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
         const QString target
             = nubo::JoinPath(outDir, nubo::FileNamePart(nubo::SerialTarget(in, f.extension, false)));
         if (taken.contains(target)) {
-            err << in << ": " << target << " is also the output of " << taken.value(target) << "\n";
+            err << nubo::DisplayName(in) << ": " << nubo::DisplayName(target) << " is also the output of "
+                << nubo::DisplayName(taken.value(target)) << "\n";
             ++failed;
             continue;
         }
@@ -294,16 +295,19 @@ int Convert(const QStringList& args, QTextStream& out, QTextStream& err)
     nubo::ConversionRunner runner;
     QObject::connect(&runner, &nubo::ConversionRunner::itemDone, &runner, [&](const nubo::ConvItemResult& r) {
         if (r.loadError != 0)
-            err << r.source << ": " << nubo::ImagingErrorMessage(r.loadError) << "\n";
+            err << nubo::DisplayName(r.source) << ": " << nubo::ImagingErrorMessage(r.loadError) << "\n";
+        else if (r.saveError != 0 && r.trashError != 0)
+            err << nubo::DisplayName(r.source) << ": " << nubo::DisplayName(r.target)
+                << ": the old version could not be moved to the trash; left as it was\n";
         else if (r.saveError != 0)
-            err << r.source << ": " << r.target << ": "
+            err << nubo::DisplayName(r.source) << ": " << nubo::DisplayName(r.target) << ": "
                 << (r.saveError >= 20000 ? nubo::ImagingErrorMessage(r.saveError)
                                          : nubo::ErrorDescription(r.saveError))
                 << "\n";
         else
-            out << r.source << " -> " << r.target << "\n";
-        if (r.trashError != 0)
-            err << r.target << ": the old version could not be moved to the trash\n";
+            out << nubo::DisplayName(r.source) << " -> " << nubo::DisplayName(r.target) << "\n";
+        if (r.ok() && r.trashError != 0) // overwrite mode: the source
+            err << nubo::DisplayName(r.source) << ": converted, but could not be moved to the trash\n";
         out.flush();
         err.flush();
     });
@@ -343,7 +347,7 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         ? nubo::fmt::kJpeg
         : 0;
     if (format == 0) {
-        err << "nubo-cli thumbnail: " << files[1] << ": name the output .png or .jpg\n";
+        err << "nubo-cli thumbnail: " << nubo::DisplayName(files[1]) << ": name the output .png or .jpg\n";
         return 2;
     }
     if (rc == 0) {
@@ -352,7 +356,7 @@ int Thumbnail(const QStringList& args, QTextStream& err)
         rc = s.Save(files[1], format, 24, 20);
     }
     if (rc != 0) {
-        err << files[0] << ": " << nubo::ImagingErrorMessage(rc) << "\n";
+        err << nubo::DisplayName(files[0]) << ": " << nubo::ImagingErrorMessage(rc) << "\n";
         return 1;
     }
     return 0;
@@ -408,7 +412,7 @@ int main(int argc, char** argv)
         printing ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("nubo-cli"));
     QTextStream out(stdout), err(stderr);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QStringList args = nubo::ArgumentsFromArgv(argc, argv);
     if (args.isEmpty()) {
         usage(err);
         return 2;

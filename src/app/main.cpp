@@ -1,9 +1,10 @@
 #include "app/application.h"
 #include "browser/ui/drvview.h"
 #include "core/appcontext.h"
+#include "core/commandline.h"
+#include "core/startup.h"
 #include "core/ui/qtprompter.h"
 #include "core/ui/translations.h"
-#include "core/startup.h"
 #include "imaging/backends.h"
 
 #include <QApplication>
@@ -23,9 +24,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(icon);
     (void)nubo::InstallJapaneseQtTranslations(); // without them Qt's dialogs stay in English
 
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    const QString commandLine = nubo::CommandLineFromArguments(args);
+    const QString commandLine = nubo::CommandLineFromArguments(nubo::ArgumentsFromArgv(argc, argv));
 
     nubo::QtPrompter prompter;
     if (!nubo::ImagingBackendsReady()) {

@@ -464,6 +464,38 @@ HeaderResult ReadHeader(QIODevice& dev, Entry* e, QString* error)
     return HeaderResult::Ok;
 }
 
+bool ReadAllHeaders(
+    QIODevice& dev, qint64 size, QList<Entry>* entries, QString* error, const std::function<void(const Entry&)>& each)
+{
+    for (;;) {
+        Entry e;
+        QString err;
+        const HeaderResult r = ReadHeader(dev, &e, &err);
+        if (r == HeaderResult::End)
+            return true;
+        if (r == HeaderResult::Error) {
+            *error = err;
+            return false;
+        }
+        if (entries->size() >= kMaxMembers) {
+            *error = QStringLiteral("more than %1 members").arg(kMaxMembers);
+            return false;
+        }
+        entries->append(e);
+        if (each)
+            each(e);
+        // Compared without adding: a packed size near 2^64 must not wrap back to this header.
+        if (e.dataOffset <= e.headerOffset || e.dataOffset > size
+            || e.packedSize > static_cast<std::uint64_t>(size - e.dataOffset))
+            return true;
+        const qint64 next = e.dataOffset + static_cast<qint64>(e.packedSize);
+        if (!dev.seek(next)) {
+            *error = QStringLiteral("cannot be read");
+            return false;
+        }
+    }
+}
+
 QByteArray BuildLevel2Header(const Entry& e)
 {
     const bool big = e.size > 0xFFFFFFFFULL || e.packedSize > 0xFFFFFFFFULL;

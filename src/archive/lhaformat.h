@@ -1,10 +1,12 @@
 #pragma once
 // Member headers of LHA archives (levels 0 to 3) and the CRC-16 they use.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -48,6 +50,17 @@ enum class HeaderResult { Ok, End, Error };
 // Reads the header at the device's position. On Ok the device stands at the packed data.
 // Every length is checked against the bytes present; `error` says what did not fit.
 HeaderResult ReadHeader(QIODevice& dev, Entry* e, QString* error);
+
+// Most members one archive may hold; a longer chain of headers is refused as damaged.
+constexpr int kMaxMembers = 1 << 17;
+
+// Reads every member header of an archive of `size` bytes from the device's position. Each next
+// header must lie after the current one (sums checked for overflow), at most kMaxMembers.
+// `each`, when given, is called with the device standing at the member's packed data. A member
+// whose data runs past the end is kept and ends the walk (extracting it reports the damage).
+// False with *error on a damaged header; *entries then holds the members before it.
+bool ReadAllHeaders(QIODevice& dev, qint64 size, QList<Entry>* entries, QString* error,
+    const std::function<void(const Entry&)>& each = {});
 
 // Builds a level-2 header for e (method id, sizes, mtime, crc, path and unixMode are used).
 QByteArray BuildLevel2Header(const Entry& e);

@@ -2,10 +2,12 @@
 
 #include "archive/lhacodec.h"
 #include "core/filenames.h"
+#include "core/tempfile.h"
 #include "core/textfile.h"
 #include "fileops/safecopy.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -139,6 +141,10 @@ QStringList SafeParts(const Entry& e, QString* error)
         *error = name + QStringLiteral(": absolute path refused");
         return {};
     }
+    if (name.contains(QChar(0))) {
+        *error = name.left(name.indexOf(QChar(0))) + QStringLiteral(": name with a NUL byte refused");
+        return {};
+    }
     QStringList parts;
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
@@ -154,18 +160,51 @@ QStringList SafeParts(const Entry& e, QString* error)
     return parts;
 }
 
-bool LinkStaysInside(const QStringList& parts, const QString& target)
+// Links extracted so far: their place under the destination ('/' between parts) -> target.
+using ExtractedLinks = QHash<QString, QString>;
+
+// Whether a link at `parts` pointing at `target` resolves inside the destination. The walk
+// follows the links extracted before it ("y -> ." makes "y/y/../.." climb two levels) and any
+// link already in the destination; a NUL would cut the target short, so it is refused too.
+bool LinkStaysInside(
+    const QString& destDir, const QStringList& parts, const QString& target, const ExtractedLinks& links)
 {
+    if (target.isEmpty() || target.contains(QChar(0)))
+        return false;
+    QStringList at = parts.mid(0, parts.size() - 1); // the folder holding the link
+    QStringList pending = target.split(QLatin1Char('/'), Qt::KeepEmptyParts);
     if (target.startsWith(QLatin1Char('/')))
         return false;
-    int depth = static_cast<int>(parts.size()) - 1; // folders above the link
-    for (const QString& t : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (t == QLatin1String(".."))
-            --depth;
-        else if (t != QLatin1String("."))
-            ++depth;
-        if (depth < 0)
-            return false;
+    int followed = 0;
+    while (!pending.isEmpty()) {
+        const QString t = pending.takeFirst();
+        if (t.isEmpty() || t == QLatin1String("."))
+            continue;
+        if (t == QLatin1String("..")) {
+            if (at.isEmpty())
+                return false;
+            at.removeLast();
+            continue;
+        }
+        at << t;
+        const QString here = at.join(QLatin1Char('/'));
+        QString via;
+        if (const auto it = links.constFind(here); it != links.cend()) {
+            via = *it;
+        } else {
+            struct stat st { };
+            if (::lstat(Local(destDir + QLatin1Char('/') + here).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+                continue;
+            QByteArray buf(4096, Qt::Uninitialized);
+            const ssize_t n = ::readlink(Local(destDir + QLatin1Char('/') + here).constData(), buf.data(), buf.size());
+            if (n <= 0 || n >= buf.size())
+                return false;
+            via = NameFromNative(QByteArrayView(buf.constData(), n));
+        }
+        if (++followed > 40 || via.isEmpty() || via.startsWith(QLatin1Char('/')))
+            return false; // a loop of links, or one leading anywhere
+        at.removeLast();
+        pending = via.split(QLatin1Char('/'), Qt::KeepEmptyParts) + pending;
     }
     return true;
 }
@@ -218,26 +257,12 @@ bool OpenArchive(const QString& archive, Opened* o, QString* error)
         *error = Errno(archive, errno);
         return false;
     }
-    const qint64 fileSize = o->file.size();
-    for (;;) {
-        Entry e;
-        QString err;
-        const HeaderResult r = ReadHeader(o->file, &e, &err);
-        if (r == HeaderResult::End)
-            return true;
-        if (r == HeaderResult::Error) {
-            *error = archive + QStringLiteral(": ") + err;
-            return false;
-        }
-        o->entries.append(e);
-        const std::uint64_t next = static_cast<std::uint64_t>(e.dataOffset) + e.packedSize;
-        if (next > static_cast<std::uint64_t>(fileSize))
-            return true; // a truncated last member; extracting it reports the damage
-        if (!o->file.seek(static_cast<qint64>(next))) {
-            *error = archive + QStringLiteral(": cannot be read");
-            return false;
-        }
+    QString err;
+    if (!ReadAllHeaders(o->file, o->file.size(), &o->entries, &err)) {
+        *error = archive + QStringLiteral(": ") + err;
+        return false;
     }
+    return true;
 }
 
 bool DecodeEntry(QFile& f, const Entry& e, const Sink& sink, QString* error)
@@ -271,8 +296,9 @@ bool ExtractFile(QFile& f, const Entry& e, const QString& dir, const QString& na
         *error = e.path + QStringLiteral(": a folder of that name is in the way");
         return false;
     }
-    QByteArray tmpl = Local(dir + QStringLiteral("/.nubo-lha-XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
+    // Killed while extracting, the program leaves no half file behind.
+    QByteArray tmpl;
+    const int fd = OpenFolderTemp(Local(dir), 0600, &tmpl);
     if (fd < 0) {
         *error = Errno(e.path, errno);
         return false;
@@ -316,22 +342,25 @@ bool ExtractFile(QFile& f, const Entry& e, const QString& dir, const QString& na
         const struct timespec times[2] = { { e.mtime, 0 }, { e.mtime, 0 } };
         ::futimens(fd, times);
     }
+    if (ok) {
+        if (const int err = PlaceFolderTemp(fd, tmpl, Local(finalPath)); err != 0) {
+            *error = Errno(e.path, err);
+            ok = false;
+        }
+    }
     if (::close(fd) != 0 && ok) {
         *error = Errno(e.path, errno);
         ok = false;
     }
-    if (ok && ::rename(tmpl.constData(), Local(finalPath).constData()) != 0) {
-        *error = Errno(e.path, errno);
-        ok = false;
-    }
     if (!ok)
-        ::unlink(tmpl.constData());
+        DropFolderTemp(tmpl);
     return ok;
 }
 
-bool ExtractLink(const Entry& e, const QStringList& parts, const QString& dir, QString* error)
+bool ExtractLink(const Entry& e, const QString& destDir, const QStringList& parts, const QString& dir,
+    ExtractedLinks* links, QString* error)
 {
-    if (!LinkStaysInside(parts, e.linkTarget)) {
+    if (!LinkStaysInside(destDir, parts, e.linkTarget, *links)) {
         *error = e.path + QStringLiteral(": link pointing outside the destination refused");
         return false;
     }
@@ -344,6 +373,7 @@ bool ExtractLink(const Entry& e, const QStringList& parts, const QString& dir, Q
         ::unlink(tmp.constData());
         return false;
     }
+    links->insert(parts.join(QLatin1Char('/')), e.linkTarget);
     return true;
 }
 
@@ -461,6 +491,11 @@ bool WriteArchive(const QString& archive, Opened* old, const QList<Planned>& pla
         bool ok;
         if (p.oldIndex >= 0) {
             const Entry& e = old->entries[p.oldIndex];
+            if (e.packedSize > static_cast<std::uint64_t>(old->file.size() - e.dataOffset)) {
+                *error = e.path + QStringLiteral(": archive ends inside a member");
+                replacement.Abandon();
+                return false;
+            }
             if (p.newName.isEmpty()) {
                 ok = CopyRange(old->file, e.headerOffset,
                                e.dataOffset - e.headerOffset + static_cast<qint64>(e.packedSize), out, error);
@@ -549,6 +584,7 @@ bool Extract(const QString& archive, const QString& destDir, const QStringList& 
         return false;
     }
     bool any = false;
+    ExtractedLinks links;
     for (const Entry& e : o.entries) {
         // A load under another name takes the one member named exactly.
         if (options.renameTo.isEmpty() ? !MatchesAny(e.path, patterns, true) : (!patterns.contains(e.path) || any))
@@ -574,7 +610,8 @@ bool Extract(const QString& archive, const QString& destDir, const QStringList& 
         const QString dir = MakeFolders(dest, parts.mid(0, parts.size() - 1), error);
         if (dir.isEmpty())
             return false;
-        if (e.isSymlink() ? !ExtractLink(e, parts, dir, error) : !ExtractFile(o.file, e, dir, parts.last(), error))
+        if (e.isSymlink() ? !ExtractLink(e, dest, parts, dir, &links, error)
+                          : !ExtractFile(o.file, e, dir, parts.last(), error))
             return false;
     }
     if (!any && !patterns.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "archive/unlha.h"
 
 #include "archive/lharchive.h"
+#include "core/paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -224,10 +225,10 @@ int Unlha(const QStringList& rawTokens, QString* output, const ArchiverHooks& ho
         return ArcOk;
     }
     if (cmd == QLatin1String("x") || cmd == QLatin1String("e")) {
-        const QString dest = base.isEmpty() ? QFileInfo(archive).absolutePath() : base;
+        const QString dest = base.isEmpty() ? DirectoryPart(AbsoluteFromCurrent(archive)) : base;
         QStringList patterns;
         for (const QString& n : names)
-            patterns << n.trimmed();
+            patterns << n;
         if (!Extract(archive, dest, patterns, &error, xo))
             return Fail(output, error);
         return ArcOk;
@@ -265,7 +266,7 @@ int Unlha(const QStringList& rawTokens, QString* output, const ArchiverHooks& ho
             return Fail(output, QStringLiteral("no member to delete"), ArcUsage);
         QStringList patterns;
         for (const QString& n : names)
-            patterns << n.trimmed();
+            patterns << n;
         if (!Delete(archive, patterns, &error))
             return Fail(output, error);
         return ArcOk;
@@ -273,7 +274,7 @@ int Unlha(const QStringList& rawTokens, QString* output, const ArchiverHooks& ho
     if (cmd == QLatin1String("n")) {
         if (names.isEmpty())
             return Fail(output, QStringLiteral("no member to rename"), ArcUsage);
-        const QString member = names[0].trimmed();
+        const QString member = names[0];
         QString newName;
         if (names.size() >= 2) {
             newName = names[1];

@@ -1,24 +1,25 @@
 #include "catalog/thumbcache.h"
 
-#include "fileops/fileengine.h"
-#include "fileops/safecopy.h"
-#include "core/liststate.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/filenames.h"
-#include "core/startup.h"
-#include "core/textfile.h"
+#include "core/liststate.h"
 #include "core/paths.h"
 #include "core/routines.h"
+#include "core/startup.h"
+#include "core/textfile.h"
+#include "fileops/fileengine.h"
+#include "fileops/safecopy.h"
 #include "imaging/fileinfo.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/jpegio.h"
+#include "imaging/loadpicture.h"
 #include "imaging/picturecodec.h"
+#include "imaging/pngio.h"
 #include "imaging/stamp.h"
 #include "imaging/surface.h"
-#include "imaging/loadpicture.h"
-#include "imaging/pngio.h"
+#include "imaging/thumbnail.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -47,13 +48,7 @@ qint64 modifiedNs(const QString& path)
 
 QImage reduceTo(const QImage& img, QSize size)
 {
-    if (img.size() == size)
-        return img;
-    QImage src = img;
-    if (src.format() == QImage::Format_Indexed8 || src.format() == QImage::Format_Mono
-        || src.format() == QImage::Format_MonoLSB)
-        src = src.convertToFormat(QImage::Format_RGB32);
-    return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ReducePicture(img, size);
 }
 
 // A cache file is written like a user's file, so a full disk never leaves a cut thumbnail,

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -69,13 +70,15 @@ QString AbsoluteFromCurrent(const QString& path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
         return path;
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd))
+    char* cwd = ::getcwd(nullptr, 0); // any length
+    if (!cwd)
         return path;
+    const QString here = NameFromNative(QByteArrayView(cwd));
+    std::free(cwd);
     QString p = path;
     while (p.startsWith(QLatin1String("./")))
         p.remove(0, 2);
-    return JoinPath(NameFromNative(QByteArrayView(cwd)), p);
+    return JoinPath(here, p);
 }
 
 QString WithoutTrailingSlash(const QString& path)

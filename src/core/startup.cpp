@@ -48,7 +48,10 @@ QString ResolveProgramDir(const QString& executableDir)
 
 QString CommandLineFromArguments(const QStringList& arguments)
 {
-    if (arguments.size() > 1 && QFileInfo(arguments.first()).isFile())
+    struct stat st { };
+    bool ok = false;
+    const QByteArray first = arguments.isEmpty() ? QByteArray() : NativeName(arguments.first(), &ok);
+    if (arguments.size() > 1 && ok && ::stat(first.constData(), &st) == 0 && S_ISREG(st.st_mode))
         return arguments.first();
     return arguments.join(QLatin1Char(' '));
 }

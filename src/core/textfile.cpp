@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "core/filenames.h"
+#include "core/tempfile.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -193,10 +193,8 @@ void ReplacementFile::Abandon()
         ::close(fd_);
         fd_ = -1;
     }
-    if (!temp_.isEmpty()) {
-        ::unlink(temp_.constData());
-        temp_.clear();
-    }
+    DropFolderTemp(temp_);
+    temp_.clear();
 }
 
 int ReplacementFile::Open()
@@ -224,18 +222,11 @@ int ReplacementFile::Open()
     resolved_ = target;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        const QByteArray temp
-            = folder + "/.nubo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-        // The usual permissions of a new file (the umask applies); a replaced file keeps its own.
-        fd_ = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd_ >= 0)
-            temp_ = temp;
-        else if (errno != EEXIST)
-            return fail(errno);
-    }
+    // The usual permissions of a new file (the umask applies); a replaced file keeps its own.
+    // Killed while writing, the program leaves no file behind (see OpenFolderTemp).
+    fd_ = OpenFolderTemp(folder, 0666, &temp_);
     if (fd_ < 0)
-        return fail(EEXIST);
+        return fail(errno);
     if (exists)
         (void)::fchmod(fd_, st.st_mode & 07777);
     if (!file_.open(fd_, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
@@ -264,13 +255,12 @@ int ReplacementFile::Commit(qint64 expectedSize)
     // A full disk may only show when the data reaches it.
     if (::fsync(fd_) != 0)
         return abandon(errno);
+    if (const int err = PlaceFolderTemp(fd_, temp_, resolved_); err != 0)
+        return abandon(err);
+    temp_.clear();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0)
-        return abandon(errno);
-    if (::rename(temp_.constData(), resolved_.constData()) != 0)
-        return abandon(errno);
-    temp_.clear();
+    ::close(fd); // the data is on the disk already
     // The rename itself is on disk once the folder is.
     const qsizetype slash = resolved_.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : resolved_.left(slash);

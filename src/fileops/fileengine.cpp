@@ -148,13 +148,12 @@ QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const
     const QString folder = CacheFolderFor(cacheDir, picturePath);
     if (folder.isEmpty())
         return QString();
+    // The name's exact bytes: "x.JPG" and "x.jpg", or "y.jpg" and "y.jpg ", are two pictures
+    // and must never share (or delete) one cache file.
     const QString name = FileNamePart(picturePath);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (!memberSuffix.isEmpty())
-        return folder + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + memberSuffix;
-    if (dot < 0)
-        return folder + name;
-    return folder + name.left(dot + 1) + ExtensionPart(name);
+        return folder + name + QLatin1Char('.') + memberSuffix;
+    return folder + name;
 }
 
 void DeleteCacheFileOf(AppContext& app, const QString& picturePath)

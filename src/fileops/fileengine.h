@@ -34,8 +34,8 @@ public:
 
 // The cache folder of a picture: CacheDir mirrors the picture's whole absolute folder.
 QString CacheFolderFor(const QString& cacheDir, const QString& picturePath);
-// The cache file of a plain picture (its extension lower-cased); archive members carry the
-// type suffix of the member (for example "x.09$"). Nothing is created.
+// The cache file of a plain picture, named exactly like it; an archive member's name is
+// followed by "." and the member's type suffix (for example "x.gif.09$"). Nothing is created.
 QString CacheFilePath(const QString& cacheDir, const QString& picturePath, const QString& memberSuffix = QString());
 // Deletes a picture's cache file for good when there is one (never outside the cache folder).
 void DeleteCacheFileOf(AppContext& app, const QString& picturePath);

@@ -5,6 +5,7 @@
 #include "core/mounts.h"
 #include "core/paths.h"
 #include "core/startup.h"
+#include "core/tempfile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -43,27 +44,6 @@ int errorOf(int err, bool fileExpected)
 }
 
 // Renames without replacing an existing target; EEXIST when one is there.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-#endif
-    // File systems without the flag: a hard link cannot replace anything either.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return 0;
-    }
-    if (errno == EEXIST)
-        return EEXIST;
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
 int deleteFolderToTrash(const QByteArray& path, dev_t device, const MountTable& mounts, const TrashFallback& fallback);
 
 // Moves one entry to the desktop's trash through GIO, which gives up cleanly (a name too long
@@ -162,7 +142,7 @@ int RenameNoReplace(const QString& from, const QString& to)
     const QByteArray f = native(from), t = native(to);
     if (f.isEmpty() || t.isEmpty())
         return ErrPathNotFound;
-    const int err = renameNoReplace(f, t);
+    const int err = RenameWithoutReplacing(f, t);
     return err == 0 ? ErrNone : err == EEXIST ? ErrFileExists : ErrorFromErrno(err);
 }
 
@@ -244,8 +224,9 @@ static int copyFile(const QString& source, const QString& target, bool overwrite
         }
     }
 
-    QByteArray temp = native(JoinPath(DirectoryPart(target), QStringLiteral(".nubo-copy-XXXXXX")));
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    // Killed while copying, the program leaves no half copy behind.
+    QByteArray temp;
+    const int out = OpenFolderTemp(native(DirectoryPart(target)), 0600, &temp);
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -254,7 +235,7 @@ static int copyFile(const QString& source, const QString& target, bool overwrite
     auto fail = [&](int err) {
         ::close(in);
         ::close(out);
-        ::unlink(temp.constData());
+        DropFolderTemp(temp);
         return ErrorFromErrno(err);
     };
 
@@ -284,15 +265,18 @@ static int copyFile(const QString& source, const QString& target, bool overwrite
     if ((targetExists || sync) && ::fsync(out) != 0)
         return fail(errno);
     ::close(in);
-    if (::close(out) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return ErrorFromErrno(err);
-    }
-    const int err = overwrite ? (::rename(temp.constData(), t.constData()) == 0 ? 0 : errno) : renameNoReplace(temp, t);
+    const int err = PlaceFolderTemp(out, temp, t, overwrite);
     if (err) {
-        ::unlink(temp.constData());
+        ::close(out);
+        DropFolderTemp(temp);
         return err == EEXIST ? ErrFileExists : ErrorFromErrno(err);
+    }
+    if (::close(out) != 0) {
+        // A late write error: a new copy is taken back (a replaced file was synced above).
+        const int closeErr = errno;
+        if (!targetExists)
+            ::unlink(t.constData());
+        return ErrorFromErrno(closeErr);
     }
     return ErrNone;
 }
@@ -317,7 +301,8 @@ int MoveFileSafely(const QString& source, const QString& target, bool overwrite,
         if (S_ISDIR(tst.st_mode))
             return ErrPathFileAccess;
     }
-    const int err = overwrite ? (::rename(s.constData(), t.constData()) == 0 ? 0 : errno) : renameNoReplace(s, t);
+    const int err
+        = overwrite ? (::rename(s.constData(), t.constData()) == 0 ? 0 : errno) : RenameWithoutReplacing(s, t);
     if (err == 0)
         return ErrNone;
     if (err != EXDEV)

@@ -4,10 +4,13 @@
 #include "imaging/imaginglog.h"
 #include "imaging/limits.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <sys/resource.h>
@@ -19,8 +22,11 @@ namespace {
 constexpr rlim_t kChildMemory = 768ULL * 1024 * 1024;
 constexpr rlim_t kChildSeconds = 15;
 constexpr int kTimeoutMs = 20000;
-// The output page itself stays well inside the child's memory.
-constexpr qint64 kMaxRenderedPixels = 64LL * 1024 * 1024;
+// The rendered page, and so what this process reads and holds of it: a drawing whose box
+// would give more is rendered at a lower resolution.
+constexpr qint64 kMaxRenderedPixels = 16LL * 1024 * 1024;
+// The page as raw PPM with its header.
+constexpr qint64 kMaxPpmBytes = kMaxRenderedPixels * 3 + 1024;
 
 // "P6 w h 255" and the pixels, checked against what was read.
 int ParsePpm(const QByteArray& ppm, QImage* out)
@@ -85,12 +91,24 @@ bool BoundingBox(const QByteArray& data, int* box)
     return false;
 }
 
+// The resolution, at most `dpi`, at which the box's page stays within kMaxRenderedPixels.
+int DpiWithin(const int* box, int dpi)
+{
+    const double w = box[2] - box[0], h = box[3] - box[1];
+    const double at = (w * dpi / 72.0 + 1) * (h * dpi / 72.0 + 1);
+    if (at <= double(kMaxRenderedPixels))
+        return dpi;
+    const double scale = std::sqrt(double(kMaxRenderedPixels) / at);
+    return std::max(1, int(std::floor(dpi * scale)));
+}
+
 // Runs Ghostscript in a child with its memory, CPU time and wall time limited; *ppm is its page
 // (empty when it showed none). With a box the page is the box's size and is shown at the end.
 int RunGhostscript(const QString& gs, const QString& file, int dpi, const int* box, QByteArray* ppm)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice()); // never gathered: a chatty program costs nothing
     p.setStandardInputFile(QProcess::nullDevice());
     p.setChildProcessModifier([] {
         const rlimit mem { kChildMemory, kChildMemory };
@@ -113,14 +131,38 @@ int RunGhostscript(const QString& gs, const QString& file, int dpi, const int* b
     p.start(gs, args);
     if (!p.waitForStarted())
         return imgerr::kUnavailable;
-    if (!p.waitForFinished(kTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        qCDebug(lcImaging) << "EPS rendering stopped after the time limit";
-        return imgerr::kRead;
+    // The page is read as it comes and never beyond the largest one taken: a drawing that
+    // renders larger stops the program at once.
+    QElapsedTimer clock;
+    clock.start();
+    ppm->clear();
+    bool tooLarge = false;
+    for (;;) {
+        const qint64 left = kTimeoutMs - clock.elapsed();
+        const bool ended = p.state() == QProcess::NotRunning;
+        if (!ended && left <= 0) {
+            p.kill();
+            p.waitForFinished();
+            qCDebug(lcImaging) << "EPS rendering stopped after the time limit";
+            return imgerr::kRead;
+        }
+        if (!ended)
+            p.waitForReadyRead(int(std::min<qint64>(left, 250)));
+        ppm->append(p.read(kMaxPpmBytes + 1 - ppm->size()));
+        if (ppm->size() > kMaxPpmBytes) {
+            tooLarge = true;
+            p.kill();
+            p.waitForFinished();
+            break;
+        }
+        if (ended && p.bytesAvailable() == 0)
+            break;
     }
-    *ppm = p.readAllStandardOutput();
-    qCDebug(lcImaging) << "gs:" << p.exitCode() << p.readAllStandardError().left(200);
+    if (tooLarge) {
+        ppm->clear();
+        return imgerr::kNoMemory;
+    }
+    qCDebug(lcImaging) << "gs:" << p.exitCode();
     if (p.exitStatus() != QProcess::NormalExit)
         return imgerr::kNoMemory; // killed at a limit
     return p.exitCode() != 0 ? imgerr::kRead : 0; // a page or not, the program failed on the way
@@ -139,11 +181,14 @@ int RenderEps(const QByteArray& data, int dpi, QImage* out)
     // An EPS is rendered cropped to its bounding box. One that never shows its page (it leaves
     // that to the program placing it) is rendered again on a page of its bounding box's size,
     // with the page shown after it.
+    int box[4] = { 0, 0, 0, 0 };
+    const bool haveBox = BoundingBox(data, box);
+    if (haveBox)
+        dpi = DpiWithin(box, dpi);
     QByteArray ppm;
     int rc = RunGhostscript(gs, in.fileName(), dpi, {}, &ppm);
     if (rc == 0 && ppm.isEmpty()) {
-        int box[4] = { 0, 0, 0, 0 };
-        if (!BoundingBox(data, box))
+        if (!haveBox)
             return imgerr::kRead;
         rc = RunGhostscript(gs, in.fileName(), dpi, box, &ppm);
         if (rc == 0 && ppm.isEmpty())

@@ -4,6 +4,7 @@
 #include "imaging/limits.h"
 
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -146,6 +147,8 @@ int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* o
     try {
         const bool alpha = bits == 32;
         const QImage src = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        if (src.isNull()) // the widened copy did not fit in memory
+            return imgerr::kNoMemory;
         const int w = src.width(), h = src.height();
         const size_t rowBytes = size_t(w) * size_t(alpha ? 4 : 3);
         // Rows without padding are handed over as they are; others are packed first.
@@ -183,6 +186,10 @@ int MagickEncode(const QImage& image, int bits, const char* coder, QByteArray* o
         img.write(&blob);
         *out = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
         return out->isEmpty() ? imgerr::kWrite : 0;
+    } catch (const std::bad_alloc&) {
+        return imgerr::kNoMemory;
+    } catch (const Magick::ErrorResourceLimit&) {
+        return imgerr::kNoMemory;
     } catch (const std::exception&) {
         return imgerr::kWrite;
     }

@@ -19,7 +19,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -482,19 +481,10 @@ int EncodePcx(const QImage& image, int bits, int, QByteArray* out)
 }
 int EncodePng(const QImage& image, int bits, int, QByteArray* out)
 {
-    if (bits <= 8)
-        return MagickEncode(image, bits, "PNG", out);
-    // Rows go straight from the picture to the encoder: no second full-size copy.
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter w(&buf, "png");
-    const QImage::Format f = bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    if (!w.write(image.format() == f ? image : image.convertToFormat(f)))
-        return imgerr::kWrite;
-    buf.close();
-    *out = png;
-    return 0;
+    // Rows are converted a band at a time; only colours that must be reduced take the
+    // quantizing encoder.
+    const int rc = EncodePngRows(image, bits, out);
+    return rc >= 0 ? rc : MagickEncode(image, bits, "PNG", out);
 }
 int EncodeSun(const QImage& image, int bits, int, QByteArray* out)
 {
@@ -585,6 +575,12 @@ int PresetDepth(int format)
     return r && r->encode ? r->defaultDepth : 0;
 }
 
+// Drawings, whose size is that of the page they are drawn on, not of stored pixels.
+static bool IsVectorFormat(int format)
+{
+    return format == fmt::kEps || format == fmt::kWmf || format == fmt::kWpg || format == fmt::kPict;
+}
+
 int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
 {
     if (info.width <= 0 || info.height <= 0)
@@ -592,11 +588,17 @@ int CheckDeclaredSize(const PictureInfo& info, qint64 fileSize)
     if (!PictureFits(info.width, info.height))
         return imgerr::kNoMemory;
     const FormatRecord* r = FindFormat(info.format);
+    const qint64 pixels = qint64(info.width) * info.height;
+    // A little slack for tiny files, whose headers take most of their bytes.
+    const qint64 bytes = std::max<qint64>(fileSize - info.offset, 0) + 64;
     if (r && r->pixelBitsPerByte > 0) {
-        // A little slack for tiny files, whose headers take most of their bytes.
-        const qint64 room
-            = (std::max<qint64>(fileSize - info.offset, 0) + 64) * r->pixelBitsPerByte / std::max(1, info.bits);
-        if (qint64(info.width) * info.height > room)
+        if (pixels > bytes * r->pixelBitsPerByte / std::max(1, info.bits))
+            return imgerr::kRead;
+    } else if (r && pixels > kUnboundedPicturePixels && !IsVectorFormat(info.format)) {
+        // Codings that can skip rows or repeat them (RLE bitmaps, GEM's replicated lines, LZW
+        // strips) bind no size to the file's length: beyond a floor that any small picture
+        // fits, a few bytes may not promise more than the densest coding could hold.
+        if (pixels > bytes * kUnboundedPixelBitsPerByte / std::max(1, info.bits))
             return imgerr::kRead;
     }
     return 0;

@@ -195,7 +195,165 @@ template <typename SetSource> int DecodeWith(SetSource setSource, QSize box, QIm
     return rc;
 }
 
+// What an encode owns, outside the setjmp frame.
+struct WriteWork {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QByteArray* out = nullptr;
+    QImage band; // the rows being converted
+    std::vector<unsigned char> row; // one packed row
+    std::vector<png_color> palette;
+    bool noMemory = false;
+
+    ~WriteWork() { png_destroy_write_struct(&png, &info); }
+};
+
+void WriteMem(png_structp png, png_bytep data, png_size_t n)
+{
+    auto* w = static_cast<WriteWork*>(png_get_io_ptr(png));
+    try {
+        w->out->append(reinterpret_cast<const char*>(data), qsizetype(n));
+    } catch (const std::bad_alloc&) {
+        w->noMemory = true;
+        png_error(png, "out of memory");
+    }
+}
+
+void FlushMem(png_structp) { }
+
+// How the rows of the picture reach the file.
+enum class RowKind { Rgb, Rgba, Grey, Indexed };
+
+// The palette pictures whose colours fit `bits` as they are: every index used is below 2^bits.
+bool IndexesFit(const QImage& image, int bits)
+{
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+        return true;
+    if (image.format() != QImage::Format_Indexed8)
+        return false;
+    if (bits == 8)
+        return true;
+    const int limit = 1 << bits;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* s = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (s[x] >= limit)
+                return false;
+    }
+    return true;
+}
+
+// A palette picture that is a grey picture in disguise: written as grey.
+bool IsGreyRamp(const QImage& image)
+{
+    if (image.format() != QImage::Format_Indexed8 || image.colorCount() != 256)
+        return false;
+    for (int i = 0; i < 256; ++i)
+        if (image.color(i) != qRgb(i, i, i))
+            return false;
+    return true;
+}
+
+constexpr int kBandRows = 64;
+
+int EncodeRows(WriteWork& w, const QImage& image, RowKind kind, int depth)
+{
+    png_structp png = w.png;
+    const int width = image.width(), height = image.height();
+    int type = PNG_COLOR_TYPE_RGB;
+    QImage::Format bandFormat = QImage::Format_RGB888;
+    switch (kind) {
+    case RowKind::Rgb:
+        break;
+    case RowKind::Rgba:
+        type = PNG_COLOR_TYPE_RGB_ALPHA;
+        bandFormat = QImage::Format_RGBA8888;
+        break;
+    case RowKind::Grey:
+        type = PNG_COLOR_TYPE_GRAY;
+        bandFormat = QImage::Format_Grayscale8;
+        break;
+    case RowKind::Indexed:
+        type = PNG_COLOR_TYPE_PALETTE;
+        bandFormat = QImage::Format_Indexed8;
+        break;
+    }
+    png_set_IHDR(png, w.info, png_uint_32(width), png_uint_32(height), depth, type, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (kind == RowKind::Indexed) {
+        w.palette.assign(size_t(1) << depth, png_color { 0, 0, 0 });
+        for (int i = 0; i < image.colorCount() && size_t(i) < w.palette.size(); ++i) {
+            const QRgb c = image.color(i);
+            w.palette[size_t(i)] = png_color { png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c)) };
+        }
+        png_set_PLTE(png, w.info, w.palette.data(), int(w.palette.size()));
+    }
+    png_write_info(png, w.info);
+    w.row.assign((size_t(width) * size_t(depth) + 7) / 8, 0);
+    for (int top = 0; top < height; top += kBandRows) {
+        const int rows = std::min(kBandRows, height - top);
+        w.band = image.copy(0, top, width, rows);
+        if (w.band.format() != bandFormat)
+            w.band = w.band.convertToFormat(bandFormat);
+        if (w.band.isNull()) {
+            w.noMemory = true;
+            return imgerr::kNoMemory;
+        }
+        for (int y = 0; y < rows; ++y) {
+            const uchar* s = w.band.constScanLine(y);
+            if (depth == 8) {
+                png_write_row(png, s);
+                continue;
+            }
+            // Indexes packed to 1 or 4 bits, first pixel in the high bits.
+            std::fill(w.row.begin(), w.row.end(), 0);
+            const int perByte = 8 / depth;
+            for (int x = 0; x < width; ++x)
+                w.row[size_t(x / perByte)]
+                    |= uchar((s[x] & ((1 << depth) - 1)) << (8 - depth * (x % perByte + 1)));
+            png_write_row(png, w.row.data());
+        }
+    }
+    w.band = QImage();
+    png_write_end(png, w.info);
+    return 0;
+}
+
 } // namespace
+
+int EncodePngRows(const QImage& image, int bits, QByteArray* out)
+{
+    if (image.isNull())
+        return imgerr::kNoBitmap;
+    RowKind kind = RowKind::Rgb;
+    int depth = 8;
+    if (bits == 32) {
+        kind = RowKind::Rgba;
+    } else if (bits == 8 && (image.format() == QImage::Format_Grayscale8 || IsGreyRamp(image))) {
+        kind = RowKind::Grey;
+    } else if (bits == 1 || bits == 4 || bits == 8) {
+        if (!IndexesFit(image, bits))
+            return -1;
+        kind = RowKind::Indexed;
+        depth = bits;
+    }
+    QByteArray png;
+    WriteWork w;
+    w.out = &png;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!w.png)
+        return imgerr::kNoMemory;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info)
+        return imgerr::kNoMemory;
+    if (setjmp(png_jmpbuf(w.png)))
+        return w.noMemory ? imgerr::kNoMemory : imgerr::kWrite;
+    png_set_write_fn(w.png, &w, WriteMem, FlushMem);
+    const int rc = EncodeRows(w, image, kind, depth);
+    if (rc == 0)
+        *out = png;
+    return rc;
+}
 
 int DecodePng(const QByteArray& data, QSize box, QImage* out)
 {

@@ -15,4 +15,10 @@ namespace nubo {
 [[nodiscard]] int DecodePng(const QByteArray& data, QSize box, QImage* out);
 [[nodiscard]] int DecodePngFile(const QString& path, QSize box, QImage* out);
 
+// Encodes with libpng, converting a band of rows at a time, so a large grey or 1-bit picture
+// is never widened whole. bits 24 (or 16) writes RGB, 32 RGB with alpha; 1, 4 and 8 write the
+// picture's own palette (or grey) when it fits that depth. 0, an imaging error code, or -1 when
+// the picture needs colours reduced first (the caller's quantizing encoder does that).
+[[nodiscard]] int EncodePngRows(const QImage& image, int bits, QByteArray* out);
+
 } // namespace nubo

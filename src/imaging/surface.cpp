@@ -1,8 +1,8 @@
 #include "imaging/surface.h"
 #include "imaging/loadpicture.h"
 
-#include "core/textfile.h"
 #include "core/filenames.h"
+#include "core/textfile.h"
 #include "imaging/formatnames.h"
 #include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
@@ -10,6 +10,7 @@
 #include "imaging/magickio.h"
 #include "imaging/picturecodec.h"
 #include "imaging/stamp.h"
+#include "imaging/thumbnail.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTransform>
 
 #include <Magick++.h>
+#include <array>
 #include <sys/stat.h>
 
 namespace nubo {
@@ -32,6 +34,37 @@ bool ValidBits(int bits)
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
+// The colours an 8-bit picture (palette or grey) uses, when at most n, found from its bytes
+// without a 32-bit copy: *table gets them and slot[v] the entry of byte value v. False when
+// there are more.
+bool EightBitColours(const QImage& image, int n, QList<QRgb>* table, std::array<int, 256>* slot)
+{
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    std::array<bool, 256> used {};
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* s = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            used[s[x]] = true;
+    }
+    QHash<QRgb, int> index;
+    slot->fill(-1);
+    for (int v = 0; v < 256; ++v) {
+        if (!used[v])
+            continue;
+        // Indexes past a short palette show black, as the readers do.
+        const QRgb c = grey ? qRgb(v, v, v) : v < image.colorCount() ? image.color(v) : qRgb(0, 0, 0);
+        auto it = index.constFind(c);
+        if (it == index.constEnd()) {
+            if (table->size() == n)
+                return false;
+            it = index.insert(c, int(table->size()));
+            table->append(c);
+        }
+        (*slot)[v] = *it;
+    }
+    return true;
+}
+
 // The image as Indexed8 when it has at most n colours, else a null image.
 QImage ExactPalette(const QImage& image, int n)
 {
@@ -39,6 +72,23 @@ QImage ExactPalette(const QImage& image, int n)
         return image;
     if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
         return image.convertToFormat(QImage::Format_Indexed8);
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Grayscale8) {
+        QList<QRgb> table;
+        std::array<int, 256> slot;
+        if (!EightBitColours(image, n, &table, &slot))
+            return QImage();
+        QImage out(image.size(), QImage::Format_Indexed8);
+        if (out.isNull())
+            return QImage();
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* s = image.constScanLine(y);
+            uchar* d = out.scanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                d[x] = uchar(slot[s[x]]);
+        }
+        out.setColorTable(table);
+        return out;
+    }
     const QImage src = image.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> index;
     QList<QRgb> table;
@@ -135,11 +185,28 @@ int ConvertToBits(const QImage& image, int bits, QImage* out)
     if (!ValidBits(bits))
         return imgerr::kBadBits;
     QImage r;
+    std::array<int, 256> slot2;
     switch (bits) {
     case 1:
         if (image.format() == QImage::Format_Mono)
             r = image;
-        else if (!(r = ExactPalette(image, 2)).isNull())
+        else if (QList<QRgb> two;
+                 (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Grayscale8)
+                 && EightBitColours(image, 2, &two, &slot2)) {
+            // Straight to one bit a pixel: a large grey page never takes 8 bits twice.
+            r = QImage(image.size(), QImage::Format_Mono);
+            if (!r.isNull()) {
+                r.setColorTable(two.size() == 2 ? two : QList<QRgb> { two.value(0), qRgb(255, 255, 255) });
+                r.fill(0);
+                for (int y = 0; y < image.height(); ++y) {
+                    const uchar* s = image.constScanLine(y);
+                    uchar* d = r.scanLine(y);
+                    for (int x = 0; x < image.width(); ++x)
+                        if (slot2[s[x]] == 1)
+                            d[x >> 3] |= uchar(0x80 >> (x & 7));
+                }
+            }
+        } else if (!(r = ExactPalette(image, 2)).isNull())
             r = r.convertToFormat(QImage::Format_Mono);
         else
             r = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_Mono);
@@ -187,6 +254,14 @@ int ImageSurface::Load(const QString& path, int bits, int)
         return rc;
     // Written pictures carry no orientation tag: the pixels themselves stand upright.
     (void)MakeUpright(path, &info, &img);
+    if (img.format() == QImage::Format_Grayscale8 && img.reinterpretAsFormat(QImage::Format_Indexed8)) {
+        // The same bytes as a palette picture with a grey ramp, without a copy: what a grey
+        // picture is written as, so a large one is never widened on its way to a file.
+        QList<QRgb> ramp(256);
+        for (int i = 0; i < 256; ++i)
+            ramp[i] = qRgb(i, i, i);
+        img.setColorTable(ramp);
+    }
     int held = info.bits > 0 ? info.bits : DepthOfImage(img);
     if (bits != 0) {
         QImage conv;
@@ -292,10 +367,14 @@ int ImageSurface::Resample(int width, int height, int flags)
         return imgerr::kNoMemory;
     const bool smooth = flags & 1;
     QImage src = image_;
-    if (smooth && (src.format() == QImage::Format_Indexed8 || src.format() == QImage::Format_Mono))
+    const bool palette = src.format() == QImage::Format_Indexed8 || src.format() == QImage::Format_Mono;
+    const bool reducing = width <= src.width() && height <= src.height();
+    if (smooth && palette && !reducing)
         src = src.convertToFormat(QImage::Format_RGB32);
-    const QImage r
-        = src.scaled(width, height, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    // A reduction of a palette picture is averaged from its indices: never widened at full size.
+    const QImage r = smooth && palette && reducing
+        ? ReducePicture(src, QSize(width, height))
+        : src.scaled(width, height, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (r.isNull())
         return imgerr::kNoMemory;
     image_ = r;
@@ -501,15 +580,22 @@ int ImageSurface::LoadStamp(const QString& path)
 int ImageSurface::SaveWithStamp(
     const QString& path, int format, int bits, int qualityFactor, int stampWidth, int stampHeight, int stampBits) const
 {
-    if (format != fmt::kJpeg && format != fmt::kJpeg411 && format != fmt::kJpeg422)
-        return imgerr::kUnavailable;
     QByteArray data;
-    int rc = Encode(path, format, bits, qualityFactor, &data);
+    const int rc = EncodeFile(path, format, bits, qualityFactor, QSize(stampWidth, stampHeight), stampBits, &data);
     if (rc != 0)
         return rc;
-    if ((rc = InsertStamp(&data, image_, QSize(stampWidth, stampHeight), stampBits)) != 0)
-        return rc;
     return WriteFileAtomically(path, data) ? 0 : imgerr::kWrite;
+}
+
+int ImageSurface::EncodeFile(
+    const QString& path, int format, int bits, int qualityFactor, QSize stamp, int stampBits, QByteArray* data) const
+{
+    if (stamp.isEmpty())
+        return Encode(path, format, bits, qualityFactor, data);
+    if (format != fmt::kJpeg && format != fmt::kJpeg411 && format != fmt::kJpeg422)
+        return imgerr::kUnavailable;
+    const int rc = Encode(path, format, bits, qualityFactor, data);
+    return rc != 0 ? rc : InsertStamp(data, image_, stamp, stampBits);
 }
 
 } // namespace nubo

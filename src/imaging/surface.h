@@ -80,6 +80,10 @@ public:
     // Saves as Save does and adds a stamp of the given size and depth (JPEG only).
     [[nodiscard]] int SaveWithStamp(const QString& path, int format, int bits, int qualityFactor, int stampWidth, int stampHeight,
         int stampBits) const;
+    // The bytes Save (a single picture) or, with a stamp size, SaveWithStamp would write, for a
+    // caller that puts the file in place itself.
+    [[nodiscard]] int EncodeFile(const QString& path, int format, int bits, int qualityFactor, QSize stamp,
+        int stampBits, QByteArray* data) const;
 
 private:
     [[nodiscard]] int Encode(const QString& path, int format, int bits, int qualityFactor, QByteArray* data) const;

@@ -12,6 +12,11 @@ namespace nubo {
 // thumbnail of what decoded.
 [[nodiscard]] int MakeThumbnail(const QString& path, QSize box, QImage* out);
 
+// A picture reduced to `size` (each side no larger than the picture's). Palette and 1-bit
+// pictures are averaged straight from their indices, a row at a time, so a large one is never
+// widened to 32 bits at full size first; others are scaled smoothly.
+QImage ReducePicture(const QImage& picture, QSize size);
+
 // The size of a picture fitted into a box, keeping proportions, at least 1 x 1.
 QSize FitInto(QSize picture, QSize box);
 

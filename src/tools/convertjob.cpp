@@ -1,9 +1,11 @@
 #include "tools/convertjob.h"
 
-#include "fileops/safecopy.h"
 #include "core/errors.h"
 #include "core/filenames.h"
 #include "core/paths.h"
+#include "core/tempfile.h"
+#include "core/textfile.h"
+#include "fileops/safecopy.h"
 #include "imaging/formattable.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/surface.h"
@@ -11,14 +13,15 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <mutex>
 
 namespace nubo {
 
@@ -50,20 +53,48 @@ bool existsNoFollow(const QString& path, struct stat* st = nullptr)
 }
 
 // Writes a complete new file beside the target, sends the old version to the trash and puts
-// the new file in its place.
+// the new file in its place. The new file has no name until then (see OpenFolderTemp), so a
+// run killed on the way leaves nothing in the user's folder.
 int ReplaceKeepingOld(const ImageSurface& s, const QString& target, const SaveParams& p, const QSize& stamp,
-    int stampBits, int* trashError)
+    int stampBits, bool keepOld, int* trashError)
 {
-    SaveParams fresh = p;
-    fresh.addImage = false;
-    return nubo::ReplaceKeepingOld(
-        target, [&](const QString& tmp) { return Save(s, tmp, fresh, stamp, stampBits); }, trashError);
+    QByteArray data;
+    const QSize withStamp = p.saveStamp ? stamp : QSize();
+    if (const int rc = s.EncodeFile(target, p.format, p.bits, p.quality, withStamp, stampBits, &data); rc != 0)
+        return rc;
+    bool ok = true;
+    const QByteArray native = NativeName(target, &ok);
+    if (!ok)
+        return imgerr::kBadName;
+    QByteArray name;
+    const int fd = OpenFolderTemp(NativeName(DirectoryPart(target)), 0666, &name);
+    if (fd < 0)
+        return imgerr::kWrite;
+    auto drop = qScopeGuard([&] {
+        ::close(fd);
+        DropFolderTemp(name);
+    });
+    if (!WriteAllBytes(FileWriter::System(), fd, data.constData(), std::size_t(data.size())) || ::fsync(fd) != 0)
+        return imgerr::kWrite;
+    // Keep the old file's permissions on the new one.
+    struct stat old;
+    if (::stat(native.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    if (const int t = keepOld ? DeleteToTrash(target) : 0; t != 0) {
+        // Nothing is replaced that could not be kept.
+        *trashError = t;
+        return t;
+    }
+    if (const int err = PlaceFolderTemp(fd, name, native); err != 0)
+        return ErrorFromErrno(err);
+    name.clear(); // placed: nothing to drop
+    return 0;
 }
 
 } // namespace
 
 int WriteConverted(const ImageSurface& s, const QString& source, const QString& target, const SaveParams& p,
-    const QSize& stamp, int stampBits, bool serial, bool overwriteMode, int* trashError)
+    const QSize& stamp, int stampBits, bool serial, bool overwriteMode, int* trashError, bool keepOld)
 {
     *trashError = 0;
     if (target.isEmpty())
@@ -75,7 +106,7 @@ int WriteConverted(const ImageSurface& s, const QString& source, const QString& 
     const bool append = p.addImage && exists && target != source && record && record->appendPage;
     int rc;
     if (serial && exists && !append) {
-        rc = ReplaceKeepingOld(s, target, p, stamp, stampBits, trashError);
+        rc = ReplaceKeepingOld(s, target, p, stamp, stampBits, keepOld, trashError);
         if (rc != 0)
             return rc;
     } else {
@@ -123,13 +154,14 @@ ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& j
     r.savedBits = p.bits;
     const QSize fitted = FitPreview(job.previewBox, s.BitmapWidth(), s.BitmapHeight());
     const QSize stamp = job.stampSize.isEmpty() ? fitted : job.stampSize;
-    r.saveError = WriteConverted(s, source, r.target, p, stamp, s.BitmapBits(), true, job.overwriteMode, &r.trashError);
+    r.saveError = WriteConverted(
+        s, source, r.target, p, stamp, s.BitmapBits(), true, job.overwriteMode, &r.trashError, !job.replaceForGood);
     if (!fitted.isEmpty())
         r.preview = s.Image().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return r;
 }
 
-// The state the worker tasks share; it outlives the runner when a run is abandoned.
+// The state the worker tasks share, released by whichever of them and the runner lets go last.
 struct ConversionRunner::Run {
     QStringList sources;
     // Pictures that share a target are converted one after the other by one worker, in list
@@ -140,8 +172,28 @@ struct ConversionRunner::Run {
     std::atomic<bool> stop { false };
     std::atomic<int> active { 0 };
     QPointer<ConversionRunner> owner;
-    QThreadPool pool;
 };
+
+namespace {
+
+// One file, however the list names it: the target's folder as the file system knows it (its
+// device and inode, the same through a linked folder, "a/./b" or a bind mount), then its exact
+// name. Two spellings of one target fall into one group and are never converted by two threads
+// at once.
+QByteArray TargetKey(const QString& target)
+{
+    const QByteArray native = NativeName(target);
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0)
+        return native;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
+        return native;
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + native.mid(slash);
+}
+
+} // namespace
 
 ConversionRunner::ConversionRunner(QObject* parent)
     : QObject(parent)
@@ -151,10 +203,9 @@ ConversionRunner::ConversionRunner(QObject* parent)
 
 ConversionRunner::~ConversionRunner()
 {
-    if (run_) {
+    if (run_)
         run_->stop = true;
-        run_->pool.waitForDone();
-    }
+    pool_.waitForDone();
 }
 
 void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& job, int threads)
@@ -164,14 +215,15 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& job,
     auto run = std::make_shared<Run>();
     run->sources = sources;
     run->job = job;
-    QHash<QString, int> groupOf;
+    QHash<QByteArray, int> groupOf;
     for (int i = 0; i < sources.size(); ++i) {
         const QString t = TargetFor(sources[i], job);
-        auto it = groupOf.constFind(t);
+        const QByteArray key = TargetKey(t);
+        auto it = groupOf.constFind(key);
         if (it == groupOf.constEnd()) {
-            groupOf.insert(t, int(run->groups.size()));
+            groupOf.insert(key, int(run->groups.size()));
             run->groups.append(QList<int> { i });
-        } else if (t == sources[i]) {
+        } else if (key == TargetKey(sources[i])) {
             // The picture that is its own target goes first, before another overwrites it.
             run->groups[*it].prepend(i);
         } else {
@@ -181,7 +233,9 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& job,
     run->owner = this;
     const int n
         = std::max(1, std::min<int>(threads > 0 ? threads : QThread::idealThreadCount(), run->groups.size()));
-    run->pool.setMaxThreadCount(n);
+    // The pool is the runner's, never the run's: a run released by its last worker would
+    // otherwise destroy the pool from one of the pool's own threads, which then waits for itself.
+    pool_.setMaxThreadCount(n);
     run_ = run;
     done_ = failed_ = 0;
     total_ = int(sources.size());
@@ -192,7 +246,7 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& job,
     }
     run->active = n;
     for (int t = 0; t < n; ++t) {
-        run->pool.start([run] {
+        pool_.start([run] {
             Run* r = run.get();
             for (;;) {
                 if (r->stop)

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -26,8 +27,11 @@ QSize FitPreview(const QSize& box, int pictureWidth, int pictureHeight);
 //   there was none); the conversion itself has succeeded then.
 // - With add-image on an existing target other than the source, the picture is appended.
 // 0 or an imaging or file error number; on an error the target is as it was.
-[[nodiscard]] int WriteConverted(const ImageSurface& surface, const QString& source, const QString& target, const SaveParams& params,
-    const QSize& stamp, int stampBits, bool serial, bool overwriteMode, int* trashError);
+// - keepOld false (the user agreed after the trash refused it): an existing target of a serial
+//   run is replaced without keeping its old version.
+[[nodiscard]] int WriteConverted(const ImageSurface& surface, const QString& source, const QString& target,
+    const SaveParams& params, const QSize& stamp, int stampBits, bool serial, bool overwriteMode, int* trashError,
+    bool keepOld = true);
 
 // A serial run: what every picture of it is converted with.
 struct ConvJobSpec {
@@ -37,6 +41,7 @@ struct ConvJobSpec {
     QString outputFolder;         // empty: beside the source
     QSize previewBox;             // previews and stamps are fitted into it; empty: none
     QSize stampSize;              // a fixed stamp size; empty: the preview's
+    bool replaceForGood = false; // an existing target's old version is not kept (asked first)
 };
 
 struct ConvItemResult {
@@ -45,7 +50,8 @@ struct ConvItemResult {
     QString target;
     int loadError = 0;  // the picture could not be loaded
     int saveError = 0;  // the picture could not be written
-    int trashError = 0; // the old version could not be moved to the trash
+    int trashError = 0; // the old version could not be moved to the trash (with saveError:
+                        // of the target, which was then left as it was; else of the source)
     int width = 0, height = 0, bits = 0, format = 0; // the source's file information
     int savedBits = 0;
     QImage preview;
@@ -86,6 +92,7 @@ private:
     struct Run;
     void deliver(const ConvItemResult& r);
     std::shared_ptr<Run> run_;
+    QThreadPool pool_;
     int done_ = 0, failed_ = 0, total_ = 0;
     bool running_ = false;
 };

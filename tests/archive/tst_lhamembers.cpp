@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(first.image.size(), QSize(64, 48));
         QVERIFY(first.size > 0);
         const QString cache = CatalogCacheFile(o, r);
-        QVERIFY(cache.endsWith("/p.lzh/a.12$"));
+        QVERIFY(cache.endsWith("/p.lzh/a.png.12$"));
         QVERIFY(QFileInfo::exists(cache));
         QVERIFY(MakeThumbnail(o, r).fromCache);
         // The archive rewritten after the cache file: made again.

@@ -96,6 +96,21 @@ QByteArray HandMadeArchive(const QByteArray& name, const QByteArray& data, std::
     return lha::BuildLevel2Header(e) + data;
 }
 
+// A level-2 header whose 64-bit packed size wraps dataOffset + packedSize back to the header
+// itself: a reader that adds without checking walks it for ever.
+QByteArray LoopArchive()
+{
+    lha::Entry e;
+    e.rawPath = "loop.jpg";
+    e.methodId = "-lh5-";
+    e.method = lha::Method::Lh5;
+    e.size = 10;
+    e.packedSize = std::uint64_t(1) << 40; // any 64-bit size: only the header's length matters here
+    const auto length = static_cast<std::uint64_t>(lha::BuildLevel2Header(e).size());
+    e.packedSize = 0 - length;
+    return lha::BuildLevel2Header(e);
+}
+
 } // namespace
 
 class TestLhArchive : public QObject {
@@ -362,6 +377,59 @@ private slots:
         QVERIFY(out.contains(QLatin1String("notes.txt")));
     }
 
+    // The header walk always moves forward and stops at a bounded member count.
+    void headerWalk()
+    {
+        QTemporaryDir tmp;
+        const QString loop = tmp.filePath(QStringLiteral("loop.lzh"));
+        test::WriteFile(loop, LoopArchive());
+        QVERIFY(QFileInfo(loop).size() < 100);
+        QCOMPARE(Members(loop), QStringList { "loop.jpg" });
+        QString out;
+        QCOMPARE(Run(QStringLiteral("l ") + loop, &out), 0);
+        QCOMPARE(lha::ParseListing(out).size(), 1);
+
+        // Empty members, one header after another, one more than the cap.
+        lha::Entry e;
+        e.methodId = "-lh0-";
+        e.method = lha::Method::Stored;
+        QByteArray many;
+        for (int i = 0; i <= lha::kMaxMembers; ++i) {
+            e.rawPath = QByteArray::number(i);
+            many += lha::BuildLevel2Header(e);
+        }
+        const QString big = tmp.filePath(QStringLiteral("many.lzh"));
+        test::WriteFile(big, many + QByteArray(1, '\0'));
+        QList<lha::Entry> entries;
+        QString error;
+        QVERIFY(!lha::ReadEntries(big, &entries, &error));
+        QVERIFY2(error.contains(QStringLiteral("members")), qPrintable(error));
+        QCOMPARE(entries.size(), lha::kMaxMembers);
+    }
+
+    // Member names on the command line are exact: "a.jpg " is not "a.jpg".
+    void exactMemberNames()
+    {
+        QTemporaryDir tmp;
+        const QString arc = tmp.filePath(QStringLiteral("t.lzh"));
+        test::WriteFile(
+            arc, HandMadeArchive("a.jpg", "plain") + HandMadeArchive("a.jpg ", "blank") + QByteArray(1, '\0'));
+        const QString dest = tmp.filePath(QStringLiteral("out"));
+        QString out;
+        QCOMPARE(lha::Unlha(QStringList { "x", arc, dest + QLatin1Char('/'), "a.jpg " }, &out), 0);
+        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList { "a.jpg " });
+        QCOMPARE(ReadAll(dest + QStringLiteral("/a.jpg ")), QByteArray("blank"));
+        QCOMPARE(lha::Unlha(QStringList { "n", arc, "a.jpg ", "b.jpg" }, &out), 0);
+        QCOMPARE(Members(arc), (QStringList { "a.jpg", "b.jpg" }));
+        QCOMPARE(lha::Unlha(QStringList { "n", arc, "b.jpg", "a.jpg " }, &out), 0);
+        QCOMPARE(lha::Unlha(QStringList { "d", arc, "a.jpg " }, &out), 0);
+        QCOMPARE(Members(arc), QStringList { "a.jpg" });
+        QByteArray kept;
+        QString error;
+        QVERIFY(lha::ReadMember(arc, QStringLiteral("a.jpg"), &kept, 100, &error));
+        QCOMPARE(kept, QByteArray("plain"));
+    }
+
     // Extraction never writes outside the destination.
     void pathSafety_data()
     {
@@ -400,6 +468,53 @@ private slots:
         QCOMPARE(QDir(tmp.filePath(QStringLiteral("a/b"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{ "dest" });
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{ "a", "evil.lzh" }));
+    }
+
+    // Links resolve through the links extracted before them (and those already in the
+    // destination): none may lead outside, nor be cut short by a NUL.
+    void linksThroughLinks_data()
+    {
+        QTest::addColumn<QByteArrayList>("members"); // name|target, in archive order
+        QTest::addColumn<QString>("refused"); // empty: all extracted
+        QTest::newRow("dot, then four levels up") << QByteArrayList { "y|.", "z|y/y/y/y/../../../.." } << "z";
+        QTest::newRow("up through a link") << QByteArrayList { "sub/a|..", "c|sub/a/.." } << "c";
+        QTest::newRow("NUL in the folder part") << QByteArrayList { QByteArray("x|..\0/z", 7) } << "x";
+        QTest::newRow("link loop") << QByteArrayList { "p|q", "q|p", "r|p/x" } << "r";
+        QTest::newRow("through a link, inside") << QByteArrayList { "sub/a|..", "b|sub/a/sub" } << "";
+        QTest::newRow("dot link, down") << QByteArrayList { "y|.", "w|y/y/sub" } << "";
+    }
+    void linksThroughLinks()
+    {
+        QFETCH(QByteArrayList, members);
+        QFETCH(QString, refused);
+        QTemporaryDir tmp;
+        const QString arc = tmp.filePath(QStringLiteral("links.lzh"));
+        QByteArray bytes;
+        for (const QByteArray& m : members)
+            bytes += HandMadeArchive(m, QByteArray(), 0120777);
+        test::WriteFile(arc, bytes + QByteArray(1, '\0'));
+        const QString dest = tmp.filePath(QStringLiteral("a/b/c/dest"));
+        QString out;
+        const int rc = lha::Unlha(QStringList { "x", arc, dest + QLatin1Char('/') }, &out);
+        if (refused.isEmpty()) {
+            QVERIFY2(rc == 0, qPrintable(out));
+        } else {
+            QVERIFY(rc != 0);
+            QVERIFY2(
+                out.startsWith(refused + QLatin1Char(':')) && out.contains(QStringLiteral("outside")), qPrintable(out));
+            QVERIFY(!QFileInfo(dest + QLatin1Char('/') + refused).isSymLink());
+        }
+        // Every link made resolves inside the destination.
+        QDirIterator it(dest, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            if (!f.isSymLink())
+                continue;
+            const QString real = f.canonicalFilePath();
+            QVERIFY2(real.isEmpty() || real == QFileInfo(dest).canonicalFilePath()
+                    || real.startsWith(QFileInfo(dest).canonicalFilePath() + QLatin1Char('/')),
+                qPrintable(f.filePath() + QStringLiteral(" -> ") + real));
+        }
     }
 
     // A link already at the destination is never followed.
@@ -450,6 +565,7 @@ private slots:
         QTest::newRow("lying size") << lha::BuildLevel2Header(e) + QByteArray(16, '\xA5') + QByteArray(1, '\0')
                                     << QStringLiteral("big.bin");
         QTest::newRow("garbage") << QByteArray("\x40-lh5-garbage garbage garbage garbage") << QStringLiteral("header");
+        QTest::newRow("size wrapping to itself") << LoopArchive() << QStringLiteral("loop.jpg");
     }
     void damaged()
     {

@@ -94,6 +94,40 @@ private slots:
         NUBO_VERIFY_SCRIPT(c);
     }
 
+    // The main window's rows are packed and unpacked by their exact names.
+    void menusTakeExactNames()
+    {
+        const QString folder = folderWith(QStringLiteral("exact"), { "a.jpg", "a.jpg " });
+        ScriptedPrompter p;
+        p.ExpectSaveFile(folder + QStringLiteral("/t.lzh"))
+            .ExpectMessage(
+                QStringLiteral("圧縮処理が終了しました."), QStringLiteral("UNLHA32 圧縮"), Icon::Information);
+        auto app = makeApp(p);
+        QWidget main;
+        QStringList selected { "a.jpg " };
+        ArchiveSession session(
+            *app, &main, { [&] { return folder; }, [] { return QString(); }, [&] { return selected; }, [] {} });
+        session.Pack();
+        NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(Members(folder + QStringLiteral("/t.lzh")), QStringList { "a.jpg " });
+
+        QString out;
+        QCOMPARE(lha::Unlha(QStringList { "a", folder + "/t.lzh ", folder + "/", "a.jpg" }, &out), 0);
+        const QString dest = tmp_.filePath(QStringLiteral("exactout"));
+        ScriptedPrompter q;
+        q.ExpectPickFolder(dest).ExpectMessage(
+            QStringLiteral("解凍処理が終了しました."), QStringLiteral("UNLHA32 解凍"), Icon::Information);
+        auto app2 = makeApp(q);
+        ArchiveSession session2(
+            *app2, &main, { [&] { return folder; }, [] { return QString(); }, [&] { return selected; }, [] {} });
+        selected = QStringList { "t.lzh " };
+        session2.Unpack();
+        NUBO_VERIFY_SCRIPT(q);
+        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList { "a.jpg" });
+        session.setParent(nullptr);
+        session2.setParent(nullptr);
+    }
+
     // An archive whose extraction fails stops the rest; no completion message then.
     void unpack()
     {

@@ -31,8 +31,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <unistd.h>
 
 using namespace nubo;
 
@@ -487,6 +490,37 @@ private Q_SLOTS:
         auto other = makeApp(p, dir + "/c.txt");
         auto w2 = StartApplication(*other);
         QCOMPARE(w2->CurrentFolder(), QDir::homePath()); // not a picture: the settings decide
+    }
+
+    // The picture named is selected by its exact name, never by a look-alike listed before it.
+    void commandLineExactName_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<QByteArray>("lookAlike");
+        QTest::newRow("trailing blank") << QByteArray("d.jpg ") << QByteArray("d.jpg");
+        QTest::newRow("Shift-JIS") << QByteArray("\x8e\xca\x90\x5e.jpg") << QByteArray("\xef\xbf\xbd\xca\x90^.jpg");
+    }
+    void commandLineExactName()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(QByteArray, lookAlike);
+        const QByteArray folder = NativeName(dir);
+        const QString path = NameFromNative(folder + '/' + named);
+        // The folder's removal in init() goes through QString names, which miss these two.
+        auto removeBoth = qScopeGuard([&] {
+            ::unlink((folder + '/' + named).constData());
+            ::unlink((folder + '/' + lookAlike).constData());
+        });
+        test::WriteFile(NameFromNative(folder + '/' + lookAlike), readAll(dir + "/b.jpg"));
+        test::WriteFile(path, readAll(dir + "/b.jpg"));
+        ScriptedPrompter p;
+        auto app = makeApp(p, "\"" + path + "\"");
+        auto w = StartApplication(*app);
+        QCOMPARE(app->core.CurrentFileName, path);
+        const int row = w->List1(0)->currentIndex().row();
+        QVERIFY(row >= 0);
+        QCOMPARE(w->Rows().State().EntryOfRow(row)->name, NameFromNative(named));
+        QCOMPARE(w->Rows().State().SelectedCount, 1);
     }
 
     // A folder on the command line opens with nothing selected, so the catalog shows all of it;

@@ -1,10 +1,11 @@
-#include "core/liststate.h"
 #include "catalog/cataloggrid.h"
 #include "catalog/catalogsession.h"
 #include "catalog/thumbcache.h"
 #include "catalog/thumbqueue.h"
 #include "core/appcontext.h"
+#include "core/liststate.h"
 #include "core/startup.h"
+#include "fileops/fileengine.h"
 #include "imaging/stamp.h"
 #include "testsupport.h"
 
@@ -168,10 +169,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cacheFile");
         QTest::newRow("jpg") << "/p/Cats" << "a.jpg" << "" << "/c/p/Cats/a.jpg";
         QTest::newRow("bmp beside it") << "/p/Cats" << "a.bmp" << "" << "/c/p/Cats/a.bmp";
-        QTest::newRow("dotted folder, upper extension") << "/p/my.pics" << "A.Tar.JPG" << "" << "/c/p/my.pics/A.tar.jpg";
+        QTest::newRow("dotted folder, upper extension") << "/p/my.pics"
+                                                        << "A.Tar.JPG"
+                                                        << ""
+                                                        << "/c/p/my.pics/A.Tar.JPG";
+        QTest::newRow("trailing blank") << "/p"
+                                        << "y.jpg "
+                                        << ""
+                                        << "/c/p/y.jpg ";
         QTest::newRow("no dot") << "/p" << "README" << "" << "/c/p/README";
-        QTest::newRow("member") << "/p" << "x.gif" << "one.lzh" << "/c/p/one.lzh/x.09$";
-        QTest::newRow("same member, other archive") << "/p" << "x.gif" << "two.lzh" << "/c/p/two.lzh/x.09$";
+        QTest::newRow("member") << "/p"
+                                << "x.gif"
+                                << "one.lzh"
+                                << "/c/p/one.lzh/x.gif.09$";
+        QTest::newRow("member, upper case") << "/p"
+                                            << "x.GIF"
+                                            << "one.lzh"
+                                            << "/c/p/one.lzh/x.GIF.09$";
+        QTest::newRow("same member, other archive") << "/p"
+                                                    << "x.gif"
+                                                    << "two.lzh"
+                                                    << "/c/p/two.lzh/x.gif.09$";
     }
     void cacheNames()
     {
@@ -219,6 +237,44 @@ private Q_SLOTS:
         QVERIFY(!third.fromCache);
         QCOMPARE(third.image.size(), QSize(51, 68));
         QVERIFY(qRed(third.image.pixel(25, 34)) > 200);
+    }
+
+    // Pictures whose names differ only in case or a trailing blank keep a cache file each:
+    // neither shows the other's thumbnail, and deleting one keeps the other's.
+    void cacheFilePerExactName()
+    {
+        const QString dir = home + "/exactcache";
+        const QStringList names { "x.jpg", "x.JPG", "x.jpg " };
+        const QList<QColor> colours { Qt::red, Qt::green, Qt::blue };
+        for (int i = 0; i < names.size(); ++i)
+            makeJpeg(dir + "/" + names[i], QSize(200, 150), colours[i]);
+        ThumbnailOptions o;
+        o.cacheDir = home + "/exactcache-root";
+        QDir().mkpath(o.cacheDir);
+        QVERIFY(MarkCacheRoot(o.cacheDir));
+        auto request = [&](const QString& name) {
+            ThumbnailRequest r;
+            r.folder = dir;
+            r.name = name;
+            return r;
+        };
+        for (const QString& n : names)
+            QVERIFY(!MakeThumbnail(o, request(n)).fromCache);
+        for (int i = 0; i < names.size(); ++i) {
+            const ThumbnailResult t = MakeThumbnail(o, request(names[i]));
+            QVERIFY(t.fromCache);
+            const QColor got = t.image.pixelColor(t.image.width() / 2, t.image.height() / 2);
+            QVERIFY2(qAbs(got.red() - colours[i].red()) < 40 && qAbs(got.green() - colours[i].green()) < 40
+                    && qAbs(got.blue() - colours[i].blue()) < 40,
+                qPrintable(names[i]));
+        }
+        ScriptedPrompter p;
+        AppContext app(p, MakeCoreState(home, QString()));
+        app.settings.env.CacheDir = o.cacheDir;
+        DeleteCacheFileOf(app, dir + "/x.JPG");
+        QVERIFY(!QFileInfo::exists(CatalogCacheFile(o, request("x.JPG"))));
+        QVERIFY(QFileInfo::exists(CatalogCacheFile(o, request("x.jpg"))));
+        QVERIFY(QFileInfo::exists(CatalogCacheFile(o, request("x.jpg "))));
     }
 
     // A semi-transparent picture is drawn over the cell's gray before it is cached, so the

@@ -2,6 +2,8 @@
 #include "browser/ui/drvview.h"
 #include "core/about.h"
 #include "core/appcontext.h"
+#include "core/commandline.h"
+#include "core/filenames.h"
 #include "core/inistore.h"
 #include "core/paths.h"
 #include "core/startup.h"
@@ -79,6 +81,19 @@ private Q_SLOTS:
         }
         QCOMPARE(CommandLineFromArguments(arguments), expected);
     }
+    // Arguments come from argv's bytes: a Shift-JIS name stays itself, also as the file a file
+    // manager passes before others.
+    void argumentsByTheirBytes()
+    {
+        const QByteArray sjis = QFile::encodeName(home) + "/\x8e\xca\x90\x5e.jpg";
+        test::WriteFile(NameFromNative(sjis), "x");
+        const char* argv[] = { "nubo", sjis.constData(), "other.jpg" };
+        const QStringList args = ArgumentsFromArgv(3, argv);
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(NativeName(args[0]), sjis);
+        QCOMPARE(args[1], QStringLiteral("other.jpg"));
+        QCOMPARE(NativeName(CommandLineFromArguments(args)), sjis);
+    }
     void chooseStartFolder_data()
     {
         QTest::addColumn<bool>("chk");
@@ -131,6 +146,24 @@ private Q_SLOTS:
 
         auto again = StartApplication(*makeApp(p));
         QCOMPARE(again->CurrentFolder(), home + "/album");
+    }
+
+    // Settings the disk does not take are not lost silently: the user is told at the end.
+    void lostSettingsToldAtExit()
+    {
+        QDir().mkpath(home + "/nubo.ini"); // in the way of every write
+        ScriptedPrompter p;
+        p.ExpectMessage(QStringLiteral("設定ﾌｧｲﾙに書き込めませんでした。今回変更した設定は保存されていません。\r\n\r\n"
+                                       "ﾌｧｲﾙ名: ")
+                + home + "/nubo.ini",
+            QStringLiteral("設定ﾌｧｲﾙの保存ｴﾗｰ"), Icon::Exclamation);
+        auto app = makeApp(p);
+        {
+            auto main = StartApplication(*app);
+            main->findChild<QAction*>("mnuQuit")->trigger();
+        }
+        NUBO_VERIFY_SCRIPT(p);
+        QDir(home + "/nubo.ini").removeRecursively();
     }
 
     void missingStartFolderFallsBackQuietly()

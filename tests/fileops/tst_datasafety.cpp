@@ -29,10 +29,13 @@
 #include <QGuiApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace nubo;
@@ -199,6 +202,75 @@ private Q_SLOTS:
         QCOMPARE(CopyFileSafely(w + "/new.jpg", d + "/old.jpg", true, FileWriter::System()), int(ErrDiskFull));
         QCOMPARE(readAll(d + "/old.jpg"), QByteArray(3000, 'o'));
         QCOMPARE(entries(d), QStringList({ "dirlist.dat", "filler", "nubo.ini", "old.jpg" }));
+    }
+
+    // ---- temporary files ----
+
+    // A writer killed in the middle leaves nothing in the user's folder: the new file has no
+    // name until it is complete.
+    void killedWriterLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("replace") << "replace";
+        QTest::newRow("copy") << "copy";
+    }
+    void killedWriterLeavesNothing()
+    {
+        QFETCH(QString, writer);
+        const QString d = w + "/killed";
+        test::WriteFile(d + "/old.jpg", QByteArray(3000, 'o'));
+        test::WriteFile(w + "/source.jpg", QByteArray(200000, 's'));
+        {
+            const int probe = ::open(NativeName(d).constData(), O_TMPFILE | O_RDWR, 0600);
+            if (probe < 0)
+                QSKIP("no files without names here; strayTemporaryNamesSwept covers the fallback");
+            ::close(probe);
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Dies after the first 64 KiB, as a kill -9 would leave it.
+            qint64 written = 0;
+            FileWriter dying { [&](int fd, const void* data, std::size_t size) -> ssize_t {
+                if (written >= 65536)
+                    ::raise(SIGKILL);
+                const ssize_t n = ::write(fd, data, std::min<std::size_t>(size, 4096));
+                written += n;
+                return n;
+            } };
+            if (writer == "replace")
+                (void)ReplaceFileContents(d + "/old.jpg", QByteArray(200000, 'n'), dying);
+            else
+                (void)CopyFileSafely(w + "/source.jpg", d + "/old.jpg", true, dying);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(entries(d), QStringList { "old.jpg" });
+        QCOMPARE(readAll(d + "/old.jpg"), QByteArray(3000, 'o'));
+    }
+
+    // Where files cannot go without a name, the names a killed run left are removed the next
+    // time a run writes into that folder, unless some program still holds them.
+    void strayTemporaryNamesSwept()
+    {
+        const QString d = w + "/stray";
+        QDir().mkpath(d);
+        const QStringList names { ".nubo-old1.tmp", ".nubo-conv-old2.tmp", ".nubo-lha-AbC123", ".nubo-held.tmp",
+            ".nubo-fresh.tmp", "mine.tmp", ".nubo-notes" };
+        for (const QString& n : names)
+            test::WriteFile(d + "/" + n, "x");
+        const struct timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+        for (const QString& n : names)
+            if (n != ".nubo-fresh.tmp")
+                QCOMPARE(::utimensat(AT_FDCWD, NativeName(d + "/" + n).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+        const int held = ::open(NativeName(d + "/.nubo-held.tmp").constData(), O_RDWR);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        QVERIFY(WriteFileAtomically(d + "/written.txt", "new"));
+        ::close(held);
+        QCOMPARE(entries(d),
+            (QStringList { ".nubo-fresh.tmp", ".nubo-held.tmp", ".nubo-notes", "mine.tmp", "written.txt" }));
     }
 
     // The writers of archives, cache files, wallpaper copies and converted pictures: on a full
@@ -632,7 +704,7 @@ private Q_SLOTS:
         // A cache file that is the picture itself is never deleted with it, even under a marked root.
         QVERIFY(MarkCacheRoot(w));
         app->settings.env.CacheDir = w;
-        const QString mirrored = CacheFilePath(w, w + "/pics/A.JPG");
+        const QString mirrored = CacheFilePath(w, w + "/pics/A.jpg");
         QDir().mkpath(DirectoryPart(mirrored));
         QVERIFY(::symlink(NativeName(w + "/pics/A.jpg").constData(), NativeName(mirrored).constData()) == 0
             || QFile::copy(w + "/pics/A.jpg", mirrored));

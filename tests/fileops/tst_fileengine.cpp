@@ -133,9 +133,9 @@ private Q_SLOTS:
     void cachePath()
     {
         QCOMPARE(CacheFolderFor("/c/cache/", "/home/u/Pics/a.jpg"), QString("/c/cache/home/u/Pics/"));
-        QCOMPARE(CacheFilePath("/c/cache", "/home/u/Pics/a.JPG"), QString("/c/cache/home/u/Pics/a.jpg"));
+        QCOMPARE(CacheFilePath("/c/cache", "/home/u/Pics/a.JPG"), QString("/c/cache/home/u/Pics/a.JPG"));
         QCOMPARE(CacheFilePath("/c/cache", "/a.jpg"), QString("/c/cache/a.jpg"));
-        QCOMPARE(CacheFilePath("/c/cache", "/p/x.gif", "09$"), QString("/c/cache/p/x.09$"));
+        QCOMPARE(CacheFilePath("/c/cache", "/p/x.gif", "09$"), QString("/c/cache/p/x.gif.09$"));
         QCOMPARE(CacheFolderFor("/c/cache", "  "), QString());
     }
 

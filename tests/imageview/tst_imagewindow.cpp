@@ -459,7 +459,9 @@ private slots:
         app->browser.list.ListFolder = home + QStringLiteral("/pics/");
         QSize savedSize;
         int listRebuilt = 0;
-        ResizeHooks hooks{ [&](QSize s, int) { savedSize = s; }, [&] { ++listRebuilt; } };
+        ResizeHooks hooks;
+        hooks.saved = [&](QSize s, int) { savedSize = s; };
+        hooks.listFolderChanged = [&] { ++listRebuilt; };
         {
             ResizeDlg d(*app, home + QStringLiteral("/pics"), QStringLiteral("z.png"), hooks);
             QCOMPARE(d.windowTitle(), QStringLiteral("z.pngｻｲｽﾞ変更 "));

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 using namespace nubo;
 
 namespace {
@@ -369,7 +371,18 @@ private Q_SLOTS:
         job.overwriteMode = true;
         const ConvItemResult r = ConvertOne(src, 0, job);
         QVERIFY(!r.ok());
+        QVERIFY(r.trashError != 0); // told apart from any other failure
         QCOMPARE(ReadAll(src), original);
+        QVERIFY(Leftovers(d).isEmpty());
+
+        // Once the user agrees, it is replaced for good: a new file in its place.
+        struct stat before, after;
+        QCOMPARE(::stat(QFile::encodeName(src).constData(), &before), 0);
+        job.replaceForGood = true;
+        const ConvItemResult again = ConvertOne(src, 0, job);
+        QVERIFY(again.ok());
+        QCOMPARE(::stat(QFile::encodeName(src).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
         QVERIFY(Leftovers(d).isEmpty());
     }
 
@@ -568,6 +581,21 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(trash + "/x.png"), ReadAll(e + "/original.png"));
         QCOMPARE(now.Load(e + "/x.png"), 0);
         QCOMPARE(now.InfoBits(), 8);
+
+        // One target named two ways (through a linked folder) is still one target: a slow
+        // picture before a quick one is never overtaken by it on another thread.
+        const QString f = freshFolder();
+        QVERIFY(QFile::link(f, f + "/again"));
+        job.choices.formatIndex = conv::kTif;
+        runner.Start({ SavePicture(f + "/big.bmp", fmt::kBmp, 24, Blocks(2000, 1500)),
+                         SavePicture(f + "/again/big.pcx", fmt::kPcx, 8, Gradient()) },
+            job, 2);
+        runner.Wait();
+        QCOMPARE(runner.Failed(), 0);
+        QCOMPARE(now.Load(f + "/big.tif"), 0);
+        QCOMPARE(now.InfoBits(), 8);
+        QCOMPARE(before.Load(trash + "/big.tif"), 0);
+        QCOMPARE(before.InfoBits(), 24);
     }
 
     void runnerStops()

@@ -1,10 +1,20 @@
 // nubo-cli convert: several pictures into a folder, one line per file, the exit status.
+#include "archive/lharchive.h"
+#include "core/filenames.h"
 #include "imaging/formatnames.h"
 #include "imaging/surface.h"
 #include "testsupport.h"
 
 #include <QGuiApplication>
 #include <QProcess>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 using namespace nubo;
 
@@ -28,15 +38,43 @@ Run Cli(const QStringList& args, const QString& command = QStringLiteral("conver
     return r;
 }
 
-QString Picture(const QString& path, int bits)
+// nubo-cli with arguments as raw bytes, as a shell passes them (QProcess would re-encode them).
+int CliBytes(const QList<QByteArray>& args, QByteArray* out = nullptr, QByteArray* err = nullptr)
 {
-    QImage img(40, 30, QImage::Format_RGB32);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
+    QTemporaryDir d;
+    const QByteArray outPath = QFile::encodeName(d.filePath("out")), errPath = QFile::encodeName(d.filePath("err"));
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QList<QByteArray> all = QList<QByteArray> { NUBO_CLI } + args;
+    std::vector<char*> argv;
+    for (QByteArray& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    const bool started = posix_spawn(&pid, NUBO_CLI, &fa, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    QFile o(d.filePath("out")), e(d.filePath("err"));
+    if (out && o.open(QIODevice::ReadOnly))
+        *out = o.readAll();
+    if (err && e.open(QIODevice::ReadOnly))
+        *err = e.readAll();
+    return WEXITSTATUS(status);
+}
+
+QString Picture(const QString& path, int bits, QSize size = QSize(40, 30))
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
             img.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) % 2 ? 255 : 0));
     ImageSurface s;
     s.SetImage(img, 24);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
     if (s.Save(path, path.endsWith(QLatin1String(".png")) ? fmt::kPng : fmt::kBmp, bits, 20) != 0)
         qFatal("cannot write %s", qPrintable(path));
     return path;
@@ -58,6 +96,43 @@ private Q_SLOTS:
         Picture(in + "/b.png", 8);
         Picture(in + "/sub/a.png", 24);
         test::WriteFile(in + "/broken.jpg", "not a picture");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(test::Home() + "/xdg"));
+    }
+
+    // Every argument is taken by its bytes: a Shift-JIS name never reaches the file that a
+    // lossy decoding of it names (here present too, as a trap).
+    void exactNamesFromArgv()
+    {
+        const QString dir = test::Home() + "/argv";
+        const QByteArray d = QFile::encodeName(dir) + '/';
+        const QByteArray sjis = "\x8e\xca\x90\x5e", lookAlike = QString::fromUtf8(sjis).toUtf8();
+        QVERIFY(sjis != lookAlike);
+        Picture(NameFromNative(d + sjis + ".bmp"), 24, QSize(40, 30));
+        Picture(NameFromNative(d + lookAlike + ".bmp"), 24, QSize(20, 10));
+
+        QByteArray out, err;
+        QCOMPARE(CliBytes({ "info", d + sjis + ".bmp" }, &out, &err), 0);
+        QVERIFY2(out.contains("\t40\t30\t"), out.constData());
+
+        // convert IN OUT: the named output is written, its look-alike left alone.
+        test::WriteFile(NameFromNative(d + lookAlike + ".png"), "keep");
+        QCOMPARE(CliBytes({ "convert", d + sjis + ".bmp", d + sjis + ".png", "--format", "PNG" }, &out, &err), 0);
+        ImageSurface s;
+        QCOMPARE(s.Load(NameFromNative(d + sjis + ".png")), 0);
+        QCOMPARE(s.InfoWidth(), 40);
+        QFile keep(NameFromNative(d + lookAlike + ".png"));
+        QVERIFY(keep.open(QIODevice::ReadOnly));
+        QCOMPARE(keep.readAll(), QByteArray("keep"));
+
+        // lha m: the named file is stored and moved to the trash; the look-alike stays.
+        QCOMPARE(CliBytes({ "lha", "m", d + "t.lzh", d, sjis + ".bmp" }, &out, &err), 0);
+        QList<lha::Entry> members;
+        QString error;
+        QVERIFY2(lha::ReadEntries(dir + "/t.lzh", &members, &error), qPrintable(error));
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(members[0].rawPath, sjis + ".bmp");
+        QVERIFY(::access((d + sjis + ".bmp").constData(), F_OK) != 0);
+        QVERIFY(::access((d + lookAlike + ".bmp").constData(), F_OK) == 0);
     }
 
     void convert_data()

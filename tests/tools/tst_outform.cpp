@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using namespace nubo;
@@ -390,6 +391,52 @@ private Q_SLOTS:
         QCOMPARE(f.CurrentIndex(), 3);
         QVERIFY(f.cmdOk->isEnabled());
         NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A target whose old version the trash refuses is replaced only after the user agrees.
+    void serialAsksBeforeReplacingForGood_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("replace for good") << true;
+        QTest::newRow("keep") << false;
+    }
+    void serialAsksBeforeReplacingForGood()
+    {
+        QFETCH(bool, agree);
+        const QString d = folder();
+        const QString a = Picture(d + "/r1.bmp", fmt::kBmp, 24);
+        test::WriteFile(d + "/r1.png", "old");
+        // The trash folder is a plain file for this test: nothing can be moved into it.
+        const QString trashDir = home + "/xdg/Trash";
+        QVERIFY(QDir().rename(trashDir, trashDir + ".away"));
+        test::WriteFile(trashDir, "x");
+        auto restore = qScopeGuard([&] {
+            QFile::remove(trashDir);
+            QDir().rename(trashDir + ".away", trashDir);
+        });
+        ScriptedPrompter p;
+        p.ExpectAsk(
+             QStringLiteral(
+                 "出力先の古いファイルをごみ箱へ移せませんでした。\nごみ箱に入れずに置き換えますか？\n\nﾌｧｲﾙ名: ")
+                 + d + "/r1.png",
+             Buttons::YesNo, Icon::Exclamation, QStringLiteral("ﾌｧｲﾙ変換"), agree ? Answer::Yes : Answer::No)
+            .ExpectMessage(QStringLiteral("連続変換が完了しました。"));
+        auto app = makeApp(p);
+        OutForm f(*app, { a });
+        int shown = 0;
+        QStringList titles;
+        answerCompletion(f, &shown, &titles, false);
+        choose(f, QStringLiteral("PNG"));
+        f.OverSaveCheck->setChecked(false);
+        QTest::mouseClick(f.CmdSerial, Qt::LeftButton);
+        f.WaitForSerial();
+        QCoreApplication::processEvents();
+        NUBO_VERIFY_SCRIPT(p);
+        if (agree)
+            QCOMPARE(SavedFormat(d + "/r1.png"), fmt::kPng);
+        else
+            QCOMPARE(ReadAll(d + "/r1.png"), QByteArray("old"));
+        QVERIFY(QFileInfo::exists(a));
     }
 
     void serialKeepsOriginals()

@@ -124,11 +124,11 @@ void LhaDlg::Open()
 {
     SetButtons();
     SetFolder(currentFolder_ ? currentFolder_() : QDir::homePath());
-    const QString row = currentRowName_ ? currentRowName_().trimmed() : QString();
+    const QString row = currentRowName_ ? currentRowName_() : QString();
     if (row.isEmpty())
         return;
     for (int i = 0; i < list_->count(); ++i) {
-        if (list_->item(i)->text().trimmed() == row) {
+        if (list_->item(i)->text() == row) {
             list_->setCurrentRow(i);
             openItem(list_->item(i));
             break;

@@ -49,8 +49,8 @@ void ArchiveSession::Unpack()
     st_.ArchiveSourceFolder = w_.folder();
     QStringList archives;
     for (const QString& n : w_.selected())
-        if (ExtensionPart(n.trimmed()) == QLatin1String("lzh"))
-            archives << n.trimmed();
+        if (ExtensionPart(n) == QLatin1String("lzh"))
+            archives << n; // exact: "a.lzh " is not "a.lzh"
     if (archives.isEmpty())
         return;
     afterMenu(UNLHA32Unpack(app_, st_, main_, archives));
@@ -61,7 +61,7 @@ void ArchiveSession::Pack()
     st_.ArchiveSourceFolder = w_.folder();
     QStringList files;
     for (const QString& n : w_.selected())
-        files << n.trimmed();
+        files << n;
     if (files.isEmpty())
         return;
     afterMenu(UNLHA32Pack(app_, st_, main_, files));

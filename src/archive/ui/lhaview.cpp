@@ -219,7 +219,7 @@ void LhaView::DeleteMembers()
         return;
     const QString work = WithSlash(app_.settings.env.WorkDir);
     for (const QString& m : SelectedMembers()) {
-        if (RunArchiver(st_, { QStringLiteral("d"), st_.ArchivePath.trimmed(), work, m }, this) != 0) {
+        if (RunArchiver(st_, { QStringLiteral("d"), st_.ArchivePath, work, m }, this) != 0) {
             QApplication::beep();
             app_.prompter.Message(QStringLiteral("異常終了."), QStringLiteral("UNLHA32 Extract"), Icon::Critical);
             break;

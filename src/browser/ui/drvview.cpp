@@ -5,25 +5,25 @@
 #include "browser/filelist.h"
 #include "browser/filelistmodel.h"
 #include "browser/mainlist.h"
+#include "browser/mask.h"
 #include "browser/ui/drivebarwidget.h"
 #include "browser/ui/listprogress.h"
 #include "browser/ui/mainactions.h"
-#include "browser/mask.h"
 #include "browser/ui/maskdlg.h"
 #include "browser/ui/toolbarcustomize.h"
 #include "core/about.h"
-#include "core/ui/aboutdlg.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/errors.h"
 #include "core/filenames.h"
-#include "fileops/foldermodel.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
 #include "core/ui/fittedtext.h"
-#include "core/ui/dialogbase.h"
 #include "core/startup.h"
+#include "core/ui/aboutdlg.h"
+#include "core/ui/dialogbase.h"
+#include "fileops/foldermodel.h"
 #include "imaging/fileinfo.h"
 #include "imaging/loadpicture.h"
 #include "imaging/formatnames.h"
@@ -449,14 +449,16 @@ void DrvView::Load()
         ShowFolder(WithoutTrailingSlash(file)); // a folder opens with nothing selected
     } else if (!file.isEmpty() && IsPictureFile(file, app_.settings.select.LHADisp)) {
         ShowFolder(DirectoryPart(file));
-        const QString want = FileNamePart(file).trimmed();
+        const QString want = FileNamePart(file);
         const FileListState& list = rows_.State();
         int found = -1;
+        // The named file itself; only when it is not listed, a row whose name matches it
+        // without regard to blanks and case.
         for (int r = 0; r < list.RowCount() && found < 0; ++r)
-            if (list.EntryOfRow(r)->name.trimmed() == want)
+            if (list.EntryOfRow(r)->name == want)
                 found = r;
         for (int r = 0; r < list.RowCount() && found < 0; ++r)
-            if (list.EntryOfRow(r)->name.trimmed().compare(want, Qt::CaseInsensitive) == 0)
+            if (list.EntryOfRow(r)->name.trimmed().compare(want.trimmed(), Qt::CaseInsensitive) == 0)
                 found = r;
         if (found >= 0) {
             QAbstractItemView* view = List1(app_.settings.picView.DrvListID);
@@ -695,7 +697,7 @@ int DrvView::StoredWindowState() const
     return 0;
 }
 
-void DrvView::saveSettings()
+bool DrvView::saveSettings()
 {
     IniStore& ini = app_.ini;
     ini.BeginBatch();
@@ -715,19 +717,28 @@ void DrvView::saveSettings()
     ini.WriteText(keys::EndDir, treePath_);
     ini.WriteOn(keys::PicCount, act(MainAction::VPicCount)->isChecked());
     ini.WriteOn(keys::ToolBar, act(MainAction::VToolBar)->isChecked());
-    ini.EndBatch();
+    return ini.EndBatch();
 }
 
 void DrvView::closeEvent(QCloseEvent* e)
 {
+    bool saved = true;
     if (!closed_) {
         closed_ = true;
         if (app_.settings.select.ClearTime == 0)
             ClearCache(app_, 0);
-        saveSettings();
+        saved = saveSettings();
     }
     e->accept();
     QApplication::closeAllWindows();
+    // Settings the disk did not take (a full disk, a file not read whole) are not lost without
+    // a word.
+    if (!saved)
+        app_.prompter.Message(
+            QStringLiteral("設定ﾌｧｲﾙに書き込めませんでした。今回変更した設定は保存されていません。\r\n\r\n"
+                           "ﾌｧｲﾙ名: ")
+                + DisplayName(app_.ini.path()),
+            QStringLiteral("設定ﾌｧｲﾙの保存ｴﾗｰ"), Icon::Exclamation);
 }
 
 } // namespace nubo

@@ -156,7 +156,8 @@ private:
     QAction* act(MainAction a) const;
     void placeDrives();
     void applyGeometry();
-    void saveSettings();
+    // False when the settings file did not take them (a full disk).
+    bool saveSettings();
     void relayout();
     void fitColumns();
     void applyColumns();

@@ -1053,7 +1053,7 @@ void PicView::slideShow()
     auto picture = [&](int entry) {
         const CatalogEntry& e = cat.CatalogList[entry];
         // A member's path names the archive's folder: the loader extracts it from there.
-        return SlidePicture { JoinPath(folder(), e.name.trimmed()), e.archiveName, e.selected != 0 };
+        return SlidePicture { JoinPath(folder(), e.name), e.archiveName, e.selected != 0 };
     };
     SlideSource source;
     for (int entry : cat.DisplayOrder)
@@ -1138,8 +1138,8 @@ QString PicView::pathForViewing(const CatalogEntry& e)
     if (!e.archiveName.isEmpty()) {
         // A member is opened from a copy of its own in the work folder.
         QString copy;
-        const QString archive = JoinPath(folder(), e.archiveName.trimmed());
-        const QString member = (e.formerName.isEmpty() ? e.name : e.formerName).trimmed();
+        const QString archive = JoinPath(folder(), e.archiveName);
+        const QString member = e.formerName.isEmpty() ? e.name : e.formerName;
         if (!app_.imaging.WorkExtract || app_.imaging.WorkExtract(archive, member, &copy) != 0) {
             app_.prompter.Message(QStringLiteral("画像ファイルは削除されました。"));
             return QString();

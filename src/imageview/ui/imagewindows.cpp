@@ -1,6 +1,7 @@
 #include "imageview/ui/imagewindows.h"
 
 #include "core/appcontext.h"
+#include "core/filenames.h"
 #include "core/paths.h"
 
 #include <QCloseEvent>
@@ -35,7 +36,8 @@ void ImageWindows::CloseWindow()
 
 int ImageWindows::ShowImageWindow(const QString& path, const QString& label, int number, bool modal)
 {
-    const QString shown = label.isEmpty() ? path : label + QLatin1Char('(') + FileNamePart(path) + QLatin1Char(')');
+    const QString shown
+        = label.isEmpty() ? DisplayName(path) : label + QLatin1Char('(') + DisplayName(FileNamePart(path)) + QLatin1Char(')');
     const QString caption = QStringLiteral("実サイズ画像 [No.") + QString::number(number) + QLatin1Char(':') + shown
         + QLatin1Char(']');
     return Open(path, caption, modal, modal && nextOf_ ? nextOf_(number) : QString());
@@ -44,7 +46,8 @@ int ImageWindows::ShowImageWindow(const QString& path, const QString& label, int
 namespace {
 QString CatalogCaption(const QString& path, int entryNumber)
 {
-    return QStringLiteral("実サイズ画像（No.") + QString::number(entryNumber) + QLatin1Char(':') + path + QLatin1Char(')');
+    return QStringLiteral("実サイズ画像（No.") + QString::number(entryNumber) + QLatin1Char(':') + DisplayName(path)
+        + QLatin1Char(')');
 }
 } // namespace
 

@@ -568,6 +568,7 @@ void OutForm::Serial()
     ProgressBar1->setRange(0, int(list_.size()));
     ProgressBar1->setValue(0);
     setBusy(true);
+    serialJob_ = job;
     runner_->Start(list_, job);
 }
 
@@ -605,6 +606,9 @@ void OutForm::itemDone(const ConvItemResult& r)
     }
     if (r.loadError != 0) {
         post([this, code = r.loadError, path = r.source] { showLoadError(code, path); });
+    } else if (r.saveError != 0 && r.trashError != 0) {
+        // The target's old version could not be kept: replaced only when the user says so.
+        post([this, r] { askReplaceForGood(r); });
     } else if (r.saveError != 0) {
         post([this, code = r.saveError, target = r.target] { showSaveError(code, target); });
     } else if (r.trashError != 0) {
@@ -614,6 +618,23 @@ void OutForm::itemDone(const ConvItemResult& r)
     } else {
         offerCompletion();
     }
+}
+
+void OutForm::askReplaceForGood(const ConvItemResult& r)
+{
+    const QString text = QStringLiteral("出力先の古いファイルをごみ箱へ移せませんでした。\n"
+                                        "ごみ箱に入れずに置き換えますか？\n\nﾌｧｲﾙ名: ")
+        + r.target;
+    if (app_.prompter.Ask(text, Buttons::YesNo, Icon::Exclamation, Caption()) != Answer::Yes)
+        return;
+    ConvJobSpec job = serialJob_;
+    job.replaceForGood = true;
+    BusyCursor busy;
+    const ConvItemResult again = ConvertOne(r.source, r.index, job);
+    if (again.loadError != 0)
+        showLoadError(again.loadError, again.source);
+    else if (again.saveError != 0)
+        showSaveError(again.saveError, again.target);
 }
 
 void OutForm::offerCompletion()

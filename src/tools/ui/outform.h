@@ -101,6 +101,7 @@ private:
     // Messages of a serial run, shown one at a time while the conversion goes on.
     void post(std::function<void()> message);
     void offerCompletion();
+    void askReplaceForGood(const ConvItemResult& r);
     QSize previewBox() const;
 
     AppContext& app_;
@@ -116,6 +117,7 @@ private:
     CompletionNotice notice_;
     ProcMsg* procMsg_ = nullptr;
     ConversionRunner* runner_ = nullptr;
+    ConvJobSpec serialJob_; // of the serial run under way
     QList<std::function<void()>> pending_;
     bool showing_ = false;
     bool completionPending_ = false;
