@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the web page reader and the link decoder.
+#include "album/albumimport.h"
 #include "weblist/webpage.h"
 
 #include <cstddef>
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         // What is written back reads back the same.
         if (nubo::DecodeLinkPath(nubo::EncodeLinkPath(r.source)) != r.source)
+            __builtin_trap();
+    }
+    // Every name a page leads to is an absolute path without "." or ".." steps.
+    for (const nubo::album::ImportRecord& r : nubo::album::ImportListFromPage(QStringLiteral("/page"), records)) {
+        if (!r.source.startsWith(QLatin1Char('/')) || r.source.contains(QLatin1String("/../"))
+            || r.source.endsWith(QLatin1String("/..")) || r.source.contains(QLatin1String("/./")))
             __builtin_trap();
     }
     return 0;

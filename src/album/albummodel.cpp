@@ -1,11 +1,13 @@
 #include "album/albummodel.h"
 
 #include "core/routines.h"
+#include "imaging/limits.h"
 #include "imaging/loadpicture.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMimeData>
+#include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
@@ -885,16 +887,52 @@ void AlbumModel::Flip(bool vertical)
 
 void AlbumModel::Rotate(int degrees)
 {
-    if (selectedPicture_ < 1)
-        return;
-    AlbumPicture& p = pictures_[size_t(selectedPicture_)];
-    if (p.image.isNull())
-        return;
-    p.image = p.image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
-    if (((degrees / 90) % 2) != 0)
-        std::swap(p.width, p.height);
+    RotatePicture(selectedPicture_, degrees, true, Qt::white);
+}
+
+QImage RotatedPicture(const QImage& image, double degrees, bool grow, const QColor& fill)
+{
+    if (image.isNull())
+        return image;
+    degrees = std::fmod(degrees, 360.0);
+    if (degrees == 0)
+        return image;
+    const QTransform turn = QTransform().rotate(degrees);
+    // Quarter turns move pixels exactly.
+    if (std::fmod(degrees, 90.0) == 0 && grow)
+        return image.transformed(turn);
+    const QRectF turned = turn.mapRect(QRectF(QPointF(0, 0), QSizeF(image.size())));
+    const QSize size = grow ? QSize(int(std::ceil(turned.width() - 1e-6)), int(std::ceil(turned.height() - 1e-6)))
+                            : image.size();
+    if (!PictureFits(size.width(), size.height()))
+        return QImage();
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(fill.isValid() ? fill : QColor(Qt::white));
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.rotate(degrees);
+    p.translate(-image.width() / 2.0, -image.height() / 2.0);
+    p.drawImage(0, 0, image);
+    p.end();
+    return out;
+}
+
+bool AlbumModel::RotatePicture(int i, double degrees, bool grow, const QColor& fill)
+{
+    if (i < 1 || i >= int(pictures_.size()) || pictures_[size_t(i)].deleted)
+        return false;
+    AlbumPicture& p = pictures_[size_t(i)];
+    const QImage turned = RotatedPicture(p.image, degrees, grow, fill);
+    if (turned.isNull())
+        return false;
+    p.image = turned;
+    // The frame takes the turned picture's own size.
+    const QSize s = pixelSize(p);
+    p.width = s.width(), p.height = s.height();
     SetModified();
     changed();
+    return true;
 }
 
 void AlbumModel::Clear()

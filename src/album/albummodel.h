@@ -106,6 +106,10 @@ QSize MeasureText(const QString& text, const QFont& font, int wrapWidth = 0);
 // starting from its result; of the last two sizes the closer wins, the smaller on a tie.
 double FitFontSize(const QString& text, QFont font, double start, QSize box, const TextMeasure& measure = {});
 
+// A picture turned by degrees (clockwise) on a canvas of fill, grown to hold it or at its own
+// size; null when the grown canvas would be larger than any picture may be.
+QImage RotatedPicture(const QImage& image, double degrees, bool grow, const QColor& fill);
+
 // Kinds of clipboard content: text 1, bitmap 2, device-independent bitmap 4.
 int ClipboardKind(const QMimeData* data);
 
@@ -225,7 +229,11 @@ public:
     bool CanPaste(const QMimeData* data) const;
     void DeleteSelected();
     void Flip(bool vertical);
+    // Turns the selected picture by a quarter turn (90, 180, 270), growing to hold it.
     void Rotate(int degrees);
+    // Turns picture item i by degrees (clockwise), growing to hold the turned picture or keeping
+    // its size; uncovered areas take fill. The item's frame becomes the picture's pixel size.
+    bool RotatePicture(int i, double degrees, bool grow, const QColor& fill);
     void SetTextMeasure(TextMeasure m) { measure_ = std::move(m); }
 
     // Text items' own properties (the text entry edits through these; auto-size follows).

@@ -2,6 +2,7 @@
 
 #include "album/ui/albumprintdlg.h"
 
+#include "album/ui/albumimportui.h"
 #include "album/ui/albumopen.h"
 #include "archive/ui/lhasession.h"
 #include "archive/workextract.h"
@@ -94,16 +95,39 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
     };
     // The one album editor, opened from the main window and from the catalog.
     auto* albums = new AlbumEditors(app, window);
-    albums->configure = [&app, window, images](Print1& editor) {
+    // The catalog window, once ConnectCatalog below has made its opener.
+    auto catalog = std::make_shared<std::function<PicView*()>>();
+    albums->configure = [&app, window, images, catalog](Print1& editor) {
         editor.printCommand = [&app, e = &editor](const QString& command) { RunAlbumPrintCommand(app, *e, command); };
         editor.showPicture = [images](const QString& path, const QString& caption) { images->Open(path, caption, true); };
         editor.showCatalog = [window] {
             if (QAction* list = window->findChild<QAction*>(QStringLiteral("mnuFList")))
                 list->trigger();
         };
+        AlbumImportHooks hooks;
+        auto page = [&app, catalog] {
+            QList<album::ImportRecord> records;
+            PicView* v = *catalog ? (*catalog)() : nullptr;
+            if (!v)
+                return records;
+            CatalogSession& s = v->Session();
+            const QList<CatalogEntry>& list = app.browser.catalog.CatalogList;
+            for (int cell = 1; cell <= s.FilledCells && cell <= s.cells.size(); ++cell) {
+                const int k = s.cells[cell - 1].entry;
+                if (k < 0 || k >= list.size())
+                    continue;
+                const CatalogEntry& e = list[k];
+                records.append({ e.name, e.width, e.height, QString(), e.archiveName });
+            }
+            return records;
+        };
+        hooks.catalogPage = page;
+        hooks.catalogHasPictures = [page] { return !page().isEmpty(); };
+        hooks.catalogFolder = [&app] { return app.browser.list.CurrentFolder; };
+        ConnectAlbumImport(app, editor, std::move(hooks));
     };
     ConnectAlbum(*albums, *main);
-    ConnectCatalog(
+    *catalog = ConnectCatalog(
         app, *main,
         [&app, images](const QString& path, int entry, const PicView::PictureStepper& step) {
             // A member is opened from its work copy; the caption names the archive and the member.

@@ -15,7 +15,7 @@
 
 namespace nubo {
 
-void ConnectCatalog(AppContext& app, DrvView& main, decltype(PicView::openImage) openImage,
+std::function<PicView*()> ConnectCatalog(AppContext& app, DrvView& main, decltype(PicView::openImage) openImage,
     CatalogArchiveHooks archiveHooks, CatalogAlbumHooks albumHooks)
 {
     auto window = std::make_shared<QPointer<PicView>>();
@@ -88,6 +88,7 @@ void ConnectCatalog(AppContext& app, DrvView& main, decltype(PicView::openImage)
         v->OpenCatalog(main.windowState() == Qt::WindowNoState);
         return true;
     });
+    return [window]() -> PicView* { return *window; };
 }
 
 } // namespace nubo
