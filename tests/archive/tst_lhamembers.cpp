@@ -141,7 +141,10 @@ private Q_SLOTS:
         QCOMPARE(lp.path.isEmpty(), error != 0);
         QCOMPARE(leftIn(work), QStringList());
         // Without the archiver nothing is loaded.
-        QCOMPARE(LoadPicture(dir + "/" + name, LoadOptions { "p.lzh", {}, work }).error, imgerr::kUnavailable);
+        LoadOptions noArchiver;
+        noArchiver.archiveName = "p.lzh";
+        noArchiver.workDir = work;
+        QCOMPARE(LoadPicture(dir + "/" + name, noArchiver).error, imgerr::kUnavailable);
     }
 
     // A member's thumbnail is cached under its member name; the cache serves until the archive
