@@ -1,4 +1,5 @@
 #include "album/albummodel.h"
+#include "core/printoptions.h"
 
 #include "core/routines.h"
 #include "imaging/limits.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace nubo::album {
 
@@ -49,30 +49,11 @@ QString FallbackAlbumFont()
     return QStringLiteral("ＭＳ 明朝");
 }
 
-void InstallAlbumFontSubstitutes()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const QStringList gothic { QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP") };
-        const QStringList pgothic { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP") };
-        const QStringList mincho { QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP") };
-        const QStringList pmincho { QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP") };
-        const struct {
-            const char* name;
-            const QStringList* to;
-        } map[] = { { "ＭＳ ゴシック", &gothic }, { "ＭＳ Ｐゴシック", &pgothic }, { "ＭＳ 明朝", &mincho },
-            { "ＭＳ Ｐ明朝", &pmincho }, { "MS Gothic", &gothic }, { "MS PGothic", &pgothic }, { "MS Mincho", &mincho },
-            { "MS PMincho", &pmincho }, { "ＭＳ ＵＩ ゴシック", &pgothic }, { "MS UI Gothic", &pgothic } };
-        for (const auto& m : map)
-            QFont::insertSubstitutions(QString::fromUtf8(m.name), *m.to);
-    });
-}
-
 bool AlbumFontAvailable(const QString& name)
 {
     if (name.trimmed().isEmpty())
         return false;
-    InstallAlbumFontSubstitutes();
+    InstallFontSubstitutes();
     if (QFontDatabase::hasFamily(name))
         return true;
     const QStringList subs = QFont::substitutes(name);
@@ -81,7 +62,7 @@ bool AlbumFontAvailable(const QString& name)
 
 QFont AlbumText::Font() const
 {
-    InstallAlbumFontSubstitutes();
+    InstallFontSubstitutes();
     QFont f(fontName.isEmpty() ? DefaultMarkFont() : fontName);
     f.setPointSizeF(std::clamp(fontSize, 1.0, 1000.0));
     f.setBold(bold);
@@ -105,15 +86,32 @@ std::optional<QRect> ResizedRect(int handle, const QRect& r, QPoint a, QPoint p)
     const double ax = a.x(), ay = a.y(), px = p.x(), py = p.y();
     double l = L, t = T, w = W, h = H;
     switch (handle) {
-    case 0: l = px, t = py, w = W + ax - px, h = H + ay - py; break;
-    case 1: t = py, h = H + ay - py; break;
-    case 2: t = py, w = W + px - ax, h = H + ay - py; break;
-    case 3: l = px, w = W + ax - px; break;
-    case 4: w = W + px - ax; break;
-    case 5: l = px, w = W + ax - px, h = H + py - ay; break;
-    case 6: h = H + py - ay; break;
-    case 7: w = W + px - ax, h = H + py - ay; break;
-    default: return std::nullopt;
+    case 0:
+        l = px, t = py, w = W + ax - px, h = H + ay - py;
+        break;
+    case 1:
+        t = py, h = H + ay - py;
+        break;
+    case 2:
+        t = py, w = W + px - ax, h = H + ay - py;
+        break;
+    case 3:
+        l = px, w = W + ax - px;
+        break;
+    case 4:
+        w = W + px - ax;
+        break;
+    case 5:
+        l = px, w = W + ax - px, h = H + py - ay;
+        break;
+    case 6:
+        h = H + py - ay;
+        break;
+    case 7:
+        w = W + px - ax, h = H + py - ay;
+        break;
+    default:
+        return std::nullopt;
     }
     if (w <= 0 || h <= 0)
         return std::nullopt;
@@ -224,7 +222,7 @@ int ClipboardKind(const QMimeData* data)
 AlbumModel::AlbumModel(QObject* parent)
     : QObject(parent)
 {
-    InstallAlbumFontSubstitutes();
+    InstallFontSubstitutes();
     texts_.resize(1);
     pictures_.resize(1);
     AlbumPicture& frame = pictures_[0];
@@ -902,8 +900,8 @@ QImage RotatedPicture(const QImage& image, double degrees, bool grow, const QCol
     if (std::fmod(degrees, 90.0) == 0 && grow)
         return image.transformed(turn);
     const QRectF turned = turn.mapRect(QRectF(QPointF(0, 0), QSizeF(image.size())));
-    const QSize size = grow ? QSize(int(std::ceil(turned.width() - 1e-6)), int(std::ceil(turned.height() - 1e-6)))
-                            : image.size();
+    const QSize size
+        = grow ? QSize(int(std::ceil(turned.width() - 1e-6)), int(std::ceil(turned.height() - 1e-6))) : image.size();
     if (!PictureFits(size.width(), size.height()))
         return QImage();
     QImage out(size, QImage::Format_RGB32);

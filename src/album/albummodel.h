@@ -35,8 +35,6 @@ qint64 RgbNumberOf(const QColor& c);
 // The font name Windows albums use for a text without one, and when a font cannot be set.
 QString DefaultMarkFont();     // "ＭＳ ゴシック"
 QString FallbackAlbumFont();   // "ＭＳ 明朝"
-// Maps the Windows Japanese font names onto the installed Japanese fonts (once per process).
-void InstallAlbumFontSubstitutes();
 // True when a text can be drawn in the named font (the family or its substitute is installed).
 bool AlbumFontAvailable(const QString& name);
 

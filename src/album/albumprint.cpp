@@ -1,4 +1,5 @@
 #include "album/albumprint.h"
+#include "core/printoptions.h"
 
 #include "core/paper.h"
 #include "fileops/printoutput.h"
@@ -12,7 +13,10 @@
 namespace nubo::album {
 
 namespace {
-std::int32_t round32(double v) { return std::int32_t(std::nearbyint(v)); }
+std::int32_t round32(double v)
+{
+    return std::int32_t(std::nearbyint(v));
+}
 } // namespace
 
 int OriginFromMillimetres(double mm)
@@ -22,7 +26,10 @@ int OriginFromMillimetres(double mm)
     return int(std::clamp(std::nearbyint(mm * 10), -32767.0, 32767.0));
 }
 
-double OriginPixels(int tenths, double perPixel) { return tenths * 5.67 / perPixel; }
+double OriginPixels(int tenths, double perPixel)
+{
+    return tenths * 5.67 / perPixel;
+}
 
 QPoint TextPosition(const AlbumText& t, PrintOrigin o, double perPixelX, double perPixelY)
 {
@@ -54,7 +61,7 @@ QRect PrintedPictureRect(const AlbumPicture& p, PrintOrigin o, double perPixelX,
 void DrawAlbumSheet(QPainter& painter, const std::vector<AlbumText>& texts, const std::vector<AlbumPicture>& pictures,
     PrintOrigin o, double perPixelX, double perPixelY, SheetMode mode)
 {
-    InstallAlbumFontSubstitutes();
+    InstallFontSubstitutes();
     for (std::size_t i = 1; i < texts.size(); ++i) {
         const AlbumText& t = texts[i];
         if (t.deleted || t.text.isEmpty())
@@ -66,7 +73,8 @@ void DrawAlbumSheet(QPainter& painter, const std::vector<AlbumText>& texts, cons
         const QFontMetrics fm(font, painter.device());
         const QPoint at = TextPosition(t, o, perPixelX, perPixelY);
         int y = at.y() + fm.ascent();
-        for (const QString& line : QString(t.text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
+        for (const QString& line :
+            QString(t.text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
             painter.drawText(at.x(), y, line);
             y += fm.height();
         }
@@ -93,7 +101,8 @@ std::optional<AlbumPaper> PaperOfRow(int index)
     if (index < 1 || index > kPaperCount)
         return std::nullopt;
     const PaperRow& row = PaperTable().at(index - 1);
-    return AlbumPaper { index, row.name, double(PaperTwips(row.width, row.unit)), double(PaperTwips(row.height, row.unit)) };
+    return AlbumPaper { index, row.name, double(PaperTwips(row.width, row.unit)),
+        double(PaperTwips(row.height, row.unit)) };
 }
 
 AlbumPaper AlbumPaperOf(const PaperState& p)

@@ -13,7 +13,8 @@ PrintOptions ReadPrintOptions(const IniStore& ini, int boxDefault = 140);
 // Writes them in the order the options dialog does.
 void WritePrintOptions(IniStore& ini, const PrintOptions& po);
 
-// The Windows Japanese fonts that settings and files name, mapped onto the IPA fonts.
+// The Windows Japanese fonts that settings and files name, mapped onto the installed Japanese
+// fonts (once per process).
 void InstallFontSubstitutes();
 
 } // namespace nubo

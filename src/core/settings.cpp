@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace nubo {
 
@@ -24,7 +25,10 @@ QString workingFolder(const IniStore& ini, const SettingKey& key, const QString&
     return WithoutTrailingSlash(v);
 }
 
-int num(const IniStore& ini, const SettingKey& k) { return int(ini.Read(k)); }
+int num(const IniStore& ini, const SettingKey& k)
+{
+    return int(ini.Read(k));
+}
 } // namespace
 
 const QList<SelectOptionField>& SelectOptionFields()
@@ -128,10 +132,25 @@ PrintOptions ReadPrintOptions(const IniStore& ini, int boxDefault)
 
 void InstallFontSubstitutes()
 {
-    for (const auto& [win, ipa] : { std::pair { "ＭＳ ゴシック", "IPAGothic" },
-             std::pair { "ＭＳ Ｐゴシック", "IPAPGothic" }, std::pair { "ＭＳ 明朝", "IPAMincho" } })
-        if (QFont::substitutes(QString::fromUtf8(win)).isEmpty())
-            QFont::insertSubstitution(QString::fromUtf8(win), QLatin1String(ipa));
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QStringList gothic { QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
+            QStringLiteral("Noto Sans CJK JP") };
+        const QStringList pgothic { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+            QStringLiteral("Noto Sans CJK JP") };
+        const QStringList mincho { QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"),
+            QStringLiteral("Noto Serif CJK JP") };
+        const QStringList pmincho { QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
+            QStringLiteral("Noto Serif CJK JP") };
+        const struct {
+            const char* name;
+            const QStringList* to;
+        } map[] = { { "ＭＳ ゴシック", &gothic }, { "ＭＳ Ｐゴシック", &pgothic }, { "ＭＳ 明朝", &mincho },
+            { "ＭＳ Ｐ明朝", &pmincho }, { "MS Gothic", &gothic }, { "MS PGothic", &pgothic }, { "MS Mincho", &mincho },
+            { "MS PMincho", &pmincho }, { "ＭＳ ＵＩ ゴシック", &pgothic }, { "MS UI Gothic", &pgothic } };
+        for (const auto& m : map)
+            QFont::insertSubstitutions(QString::fromUtf8(m.name), *m.to);
+    });
 }
 
 void WritePrintOptions(IniStore& ini, const PrintOptions& po)
@@ -181,7 +200,8 @@ void LoadMainSettings(const IniStore& ini, const QString& programDir, MainSettin
     e.iniDirChk2 = ini.ReadOn(keys::iniDirChk2);
     e.cacheChk = ini.ReadOn(keys::cacheChk);
     // Kilobytes: kept at 32 bits, so a cache above 32 MB keeps its size.
-    e.CacheSize = int(ini.ReadIniLong(keys::CacheSize.Section(), keys::CacheSize.Key(), std::int32_t(keys::CacheSize.def)));
+    e.CacheSize
+        = int(ini.ReadIniLong(keys::CacheSize.Section(), keys::CacheSize.Key(), std::int32_t(keys::CacheSize.def)));
 
     SlideOptions& sl = s.slide;
     sl.Slidechk = ini.ReadOn(keys::Slidechk);

@@ -1,4 +1,5 @@
 #include "album/ui/mojiinput.h"
+#include "core/printoptions.h"
 
 #include "album/albumfile.h"
 
@@ -27,7 +28,7 @@ MojiInput::MojiInput(Prompter& prompter, album::AlbumModel& model, QWidget* pare
     setObjectName(QStringLiteral("MojiInput"));
     setWindowTitle(QStringLiteral("文字入力"));
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-    album::InstallAlbumFontSubstitutes();
+    InstallFontSubstitutes();
 
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("Picture1"));
