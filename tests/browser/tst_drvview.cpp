@@ -2,7 +2,6 @@
 #include "archive/lharchive.h"
 #include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
-#include "browser/ui/opdialogs.h"
 #include "browser/ui/listprogress.h"
 #include "browser/ui/maskdlg.h"
 #include "catalog/ui/picview.h"

@@ -1,6 +1,5 @@
 #include "catalog/ui/conditiondlg.h"
 
-#include "browser/ui/opdialogs.h"
 #include "catalog/catalogsession.h"
 #include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
@@ -8,6 +7,7 @@
 #include "core/routines.h"
 #include "core/ui/percentbar.h"
 #include "fileops/filelisthost.h"
+#include "fileops/ui/msgdlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,12 +1,12 @@
 #include "tools/ui/outform.h"
 
-#include "browser/ui/opdialogs.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "fileops/ui/procmsg.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/ui/picturenotices.h"
