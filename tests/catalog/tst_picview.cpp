@@ -565,6 +565,7 @@ private Q_SLOTS:
         QVERIFY(v.StepPicture(1, &path, &entry));
         QCOMPARE(entry, 3);
         QCOMPARE(path, dir + "/p002.jpg");
+        v.findChild<QLineEdit*>("Text1")->clearFocus(); // Enter in the page box turns pages
         QTest::keyClick(&v, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].second, 4);
