@@ -5,7 +5,7 @@
 #include "catalog/ui/wallpaperdlg.h"
 
 #include "browser/catalogbuild.h"
-#include "browser/ui/opdialogs.h"
+#include "fileops/ui/msgdlg.h"
 #include "catalog/cataloggrid.h"
 #include "catalog/listprint.h"
 #include "core/appcontext.h"
@@ -21,6 +21,7 @@
 #include "fileops/ui/printer.h"
 #include "imaging/surface.h"
 #include "imaging/ui/picturenotices.h"
+#include "settings/ui/fileio.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -126,6 +127,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
         dlg.SetQuestion(c.line1);
         dlg.SetDestinationCaption(c.line2);
         if (c.destination) {
+            dlg.pickReference = [this, &dlg](const QString& start) { return PickReferenceFolder(app_, start, &dlg); };
             dlg.ShowDestination(app_.settings.env.CopyDir, true);
             dlg.cmdAlias->hide();
         }
