@@ -135,6 +135,15 @@ private Q_SLOTS:
         QCOMPARE(w.Grid1->item(1, 0)->text(), QString("*"));
         InfoList empty(*app, CatalogListState(), 0, 0);
         QCOMPARE(empty.Grid1->rowCount(), 7);
+        // Sorted, a double click opens the row's own picture, not the entry of the row's number.
+        CatalogListState sorted = cat;
+        sorted.DisplayOrder = { 2, 1, 0 };
+        InfoList z(*app, sorted, 0, 0);
+        int opened = -1;
+        z.openPicture = [&](int entry) { opened = entry; };
+        emit z.Grid1->cellDoubleClicked(0, 2);
+        QCOMPARE(z.Grid1->item(0, 2)->text(), QString("p2.jpg"));
+        QCOMPARE(opened, 2);
     }
 
     void slideOptionsDialog()
@@ -155,6 +164,37 @@ private Q_SLOTS:
         QCOMPARE(int(app->ini.ReadIniInt("SlideOption", "FlameTime", 0)), 5);
         QCOMPARE(int(app->ini.ReadIniInt("SlideOption", "Slidechk", 0)), 1);
         QCOMPARE(d.StartPosition(), 4);
+    }
+
+    // The start proposed is the current picture's place among the pictures the chosen kind of
+    // show goes through (here sorted: entry 1 is fourth of all and not on the page); a number
+    // typed in stays when the kind changes.
+    void slideStartFollowsKind()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        SlideSource source;
+        for (int entry : { 4, 3, 2, 1, 0 })
+            source.entries << SlidePicture { QString("/x/e%1.jpg").arg(entry), QString(), false, entry };
+        source.cells = source.entries.mid(0, 2);
+        source.currentEntry = 2;
+        source.viewMode = true;
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<SlideDlg*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            seen << d->Text3->text();
+            d->Option3[1]->setChecked(true);
+            seen << d->Text3->text();
+            d->Option3[2]->setChecked(true);
+            seen << d->Text3->text();
+            d->Text3->setText("3");
+            d->Option3[0]->setChecked(true);
+            seen << d->Text3->text();
+            d->cmdcancel->click();
+        });
+        QVERIFY(RunSlideShow(*app, source, nullptr).isEmpty());
+        QCOMPARE(seen, (QStringList { "4", "1", "4", "3" }));
     }
 
     // The show window: the first picture decoded and fitted, Tab marks, Esc ends.
