@@ -504,7 +504,8 @@ private slots:
         const QString lookAlike = picture(QStringLiteral("y.png"), QSize(80, 60));
         const QByteArray untouched = bytes(lookAlike);
         ResizeDlg d(*app, home + QStringLiteral("/pics"), QStringLiteral("y.png "), {});
-        d.Text1(0)->setText(QStringLiteral("32"));
+        d.Text1(0)->setText(QStringLiteral("3"));
+        QTest::keyClicks(d.Text1(0), QStringLiteral("2"));
         d.Save();
         PictureInfo info;
         QCOMPARE(GetFileInfo(spaced, &info), 0);
