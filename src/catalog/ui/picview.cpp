@@ -209,6 +209,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
     session_.fetchInfo = [this](CatalogEntry& e) { (void)FetchEntryInfo(e, folder(), app_.settings.select.ExifRotate); };
     connect(&checking_, &CheckingFill::CellFound, this, &PicView::cellFound);
     connect(&checking_, &CheckingFill::Finished, this, &PicView::checkingFinished);
+    connect(&checking_, &CheckingFill::Examined, this, &PicView::listExamined);
     session_.mainListSync = [this](int row, bool value) {
         if (showsMainFolder && showsMainFolder() && mainListSync)
             mainListSync(row, value);
@@ -265,6 +266,7 @@ void PicView::buildMenus()
             handlers_.insert(name, f);
             // Any command comes before the work ahead, which goes on afterwards.
             connect(a, &QAction::triggered, this, [this, f = std::move(f)] {
+                checking_.FinishExamining(); // commands act on the whole list
                 queue_.StopAhead(true);
                 f();
                 startAhead();
@@ -680,8 +682,10 @@ void PicView::OpenCatalog(bool mainWindowNormal)
     // The lists were just handed over: with checking on, nothing of the main list is examined yet.
     checking_.Cancel();
     const FileListState& list = app_.browser.list;
-    checking_.State() = app_.settings.select.NOCHKView ? CatalogChecking { 0, false, !list.CatalogAllFiles }
-                                                        : CatalogChecking { list.RowCount(), true, false };
+    if (app_.settings.select.NOCHKView)
+        checking_.State() = CatalogChecking { 0, false, !list.CatalogAllFiles };
+    else
+        checking_.StartExamining(); // the rows the hand-over left, while the window is up
     resizeInhibit_ = true;
     setWindowTitle(QStringLiteral("画像一覧 ") + app_.browser.list.CurrentFolder);
     if (mainWindowNormal) {
@@ -736,7 +740,15 @@ void PicView::PanelpicDisp(int page)
 
 bool PicView::checkingMode() const
 {
-    return app_.settings.select.NOCHKView && !AlbumListMode;
+    return (app_.settings.select.NOCHKView || checking_.Examining()) && !AlbumListMode;
+}
+
+void PicView::listExamined()
+{
+    setPageRange();
+    if (panel3d3_[0]->text().startsWith(QStringLiteral("表示画像数(")))
+        SetFittedText(panel3d3_[0], ShownCountText(shown_, app_.browser.catalog.EntryCount));
+    startAhead();
 }
 
 void PicView::fillWhileChecking(int page, int skipCache)
@@ -891,7 +903,7 @@ void PicView::startAhead()
     // Only cache files the page fill would take: made, looked for, and no stamp to be saved
     // into the pictures as their pages are shown.
     if (!s.CacheAhead || !s.Cache || s.CacheNoFind || s.SaveStamp || stopRequested_ || Filling()
-        || !isVisible())
+        || checking_.Examining() || !isVisible())
         return;
     queue_.StartAhead(ThumbnailOptions::From(app_), AheadRequests(app_, folder(), pageFirst_, grid_.CellsPerPage()));
 }
@@ -954,6 +966,7 @@ void PicView::Redisplay(bool selectedOnly, int skipCache)
 void PicView::SortCatalog(int key, int order)
 {
     BusyCursor busy;
+    checking_.FinishExamining();
     SelListSort(app_.browser.catalog, key, order);
     PanelpicDisp(1);
     app_.browser.catalog.CatalogSortKey = key;

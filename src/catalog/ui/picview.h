@@ -149,6 +149,7 @@ private:
     void fillWhileChecking(int page, int skipCache);
     void cellFound(int cell, int entry);
     void checkingFinished();
+    void listExamined();
     bool checkingMode() const;
     void thumbnailReady(quint64 batch, int cell, int entry, const ThumbnailResult& r);
     void fillFinished(quint64 batch);
