@@ -374,13 +374,9 @@ void RelinkCatalogRows(FileListState& list, CatalogListState& cat)
         if (r < 0)
             continue;
         FileListEntry& fe = list.FileList[list.RowOrder[r]];
-        if (fe.catalogPosition <= 0)
+        if (fe.catalogPosition == 0)
             fe.catalogPosition = e.position;
     }
-    // The rows of the list listed again were never handed over: none is left to examine.
-    for (FileListEntry& fe : list.FileList)
-        if (fe.catalogPosition == 0)
-            fe.catalogPosition = -1;
 }
 
 // Which rows to hand over are pictures (IsPictureFile reads each file's header), asked on
