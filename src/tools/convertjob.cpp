@@ -177,23 +177,50 @@ struct ConversionRunner::Run {
 namespace {
 
 // One file, however the list names it: the target's folder as the file system knows it (its
-// device and inode, the same through a linked folder, "a/./b" or a bind mount), then its exact
-// name. Two spellings of one target fall into one group and are never converted by two threads
-// at once.
+// device and inode, the same through a linked folder, "a/./b" or a bind mount), then its name
+// case-folded, since on the FAT and exFAT cards photos come on "A.TIF" and "a.tif" are one file.
+// Two names that are two files only lose their parallel run by it; two spellings of one target
+// never get two threads.
 QByteArray TargetKey(const QString& target)
 {
     const QByteArray native = NativeName(target);
     const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray name = FileNamePart(target).toCaseFolded().toUtf8();
     if (slash < 0)
-        return native;
+        return name;
     const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
     struct stat st;
     if (::stat(folder.constData(), &st) != 0)
-        return native;
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + native.mid(slash);
+        return folder + '/' + name;
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + '/' + name;
 }
 
 } // namespace
+
+QList<QList<int>> TargetGroups(const QStringList& sources, const ConvJobSpec& job)
+{
+    QList<QList<int>> groups;
+    QList<int> ownFirst; // per group: how many pictures at its front are their own target
+    QHash<QByteArray, int> groupOf;
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString t = TargetFor(sources[i], job);
+        const QByteArray key = TargetKey(t);
+        const bool own = key == TargetKey(sources[i]);
+        auto it = groupOf.constFind(key);
+        if (it == groupOf.constEnd()) {
+            groupOf.insert(key, int(groups.size()));
+            groups.append(QList<int> { i });
+            ownFirst.append(own ? 1 : 0);
+        } else if (own) {
+            // A picture that is its own target goes before the others that write there, so
+            // nothing overwrites it before it is read; own targets keep their list order.
+            groups[*it].insert(ownFirst[*it]++, i);
+        } else {
+            groups[*it].append(i);
+        }
+    }
+    return groups;
+}
 
 ConversionRunner::ConversionRunner(QObject* parent)
     : QObject(parent)
@@ -215,21 +242,7 @@ void ConversionRunner::Start(const QStringList& sources, const ConvJobSpec& job,
     auto run = std::make_shared<Run>();
     run->sources = sources;
     run->job = job;
-    QHash<QByteArray, int> groupOf;
-    for (int i = 0; i < sources.size(); ++i) {
-        const QString t = TargetFor(sources[i], job);
-        const QByteArray key = TargetKey(t);
-        auto it = groupOf.constFind(key);
-        if (it == groupOf.constEnd()) {
-            groupOf.insert(key, int(run->groups.size()));
-            run->groups.append(QList<int> { i });
-        } else if (key == TargetKey(sources[i])) {
-            // The picture that is its own target goes first, before another overwrites it.
-            run->groups[*it].prepend(i);
-        } else {
-            run->groups[*it].append(i);
-        }
-    }
+    run->groups = TargetGroups(sources, job);
     run->owner = this;
     const int n
         = std::max(1, std::min<int>(threads > 0 ? threads : QThread::idealThreadCount(), run->groups.size()));

@@ -61,6 +61,11 @@ struct ConvItemResult {
 // The file a picture of a serial run is written to.
 QString TargetFor(const QString& source, const ConvJobSpec& job);
 
+// The pictures of a serial run grouped by the file they are written to, however the list names
+// it, each group in list order except that a picture that is its own target comes first. A
+// group is converted by one thread, so each picture replaces the one before as a serial run would.
+QList<QList<int>> TargetGroups(const QStringList& sources, const ConvJobSpec& job);
+
 // Converts one picture of a serial run (callable from any thread).
 ConvItemResult ConvertOne(const QString& source, int index, const ConvJobSpec& job);
 

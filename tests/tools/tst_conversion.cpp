@@ -547,6 +547,44 @@ private Q_SLOTS:
         }
     }
 
+    // Which pictures one thread converts in turn: every spelling of one file in one group, in
+    // list order, a picture that is its own target first. On the FAT cards photos come on a name
+    // differing only in case is the same file, so such names share a group too.
+    void targetGroups_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("groups");
+        QTest::newRow("apart") << QStringList { "a.bmp", "b.bmp" } << int(conv::kTif) << "0|1";
+        QTest::newRow("one target") << QStringList { "s.bmp", "o.bmp", "s.pcx" } << int(conv::kTif) << "0,2|1";
+        QTest::newRow("case only") << QStringList { "A.bmp", "a.pcx" } << int(conv::kTif) << "0,1";
+        QTest::newRow("linked folder") << QStringList { "x.bmp", "again/x.pcx" } << int(conv::kTif) << "0,1";
+        QTest::newRow("own target first") << QStringList { "x.bmp", "x.png" } << int(conv::kPng) << "1,0";
+        QTest::newRow("own targets in order")
+            << QStringList { "x.bmp", "X.png", "x.png", "x.pcx" } << int(conv::kPng) << "1,2,0,3";
+    }
+    void targetGroups()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, format);
+        QFETCH(QString, groups);
+        const QString d = freshFolder();
+        QVERIFY(QFile::link(d, d + "/again"));
+        QStringList sources;
+        for (const QString& n : names)
+            sources << d + '/' + n;
+        ConvJobSpec job;
+        job.choices.formatIndex = format;
+        QStringList got;
+        for (const QList<int>& g : TargetGroups(sources, job)) {
+            QStringList items;
+            for (int i : g)
+                items << QString::number(i);
+            got << items.join(',');
+        }
+        QCOMPARE(got.join('|'), groups);
+    }
+
     // Two pictures with one target: converted in list order, the earlier result in the trash.
     void runnerSharedTargetInOrder()
     {
