@@ -2,7 +2,6 @@
 #include "archive/lharchive.h"
 #include "browser/mainlist.h"
 #include "browser/ui/drvview.h"
-#include "browser/ui/opdialogs.h"
 #include "browser/ui/listprogress.h"
 #include "browser/ui/maskdlg.h"
 #include "catalog/ui/picview.h"
@@ -988,10 +987,14 @@ private Q_SLOTS:
         QStringList seen;
         QString label;
         int number = 0;
+        // The members show as pictures while the user's "archives as pictures" stays off.
+        const QString stored = app->ini.ReadIniString("SelectOption", "LHADisp", "unset");
+        bool lhaDispSeen = false;
         w->SetImageWindowOpener([&](const QString& path, const QString& l, int n, bool modal) {
             seen << FileNamePart(path);
             label = l;
             number = n;
+            lhaDispSeen = lhaDispSeen || app->settings.select.LHADisp;
             [&] { QVERIFY(modal && QFileInfo::exists(path)); }();
             return keys.isEmpty() ? 27 : keys.takeFirst();
         });
@@ -1015,6 +1018,9 @@ private Q_SLOTS:
             if (pictures)
                 QCOMPARE(names, shown);
         }
+        QVERIFY(!lhaDispSeen);
+        QVERIFY(!app->settings.select.LHADisp);
+        QCOMPARE(app->ini.ReadIniString("SelectOption", "LHADisp", "unset"), stored);
         QCOMPARE(QDir(app->settings.env.WorkDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());
         NUBO_VERIFY_SCRIPT(p);

@@ -1,5 +1,7 @@
 #include "browser/ui/filecommands.h"
-#include "browser/ui/opdialogs.h"
+#include "fileops/ui/msgdlg.h"
+#include "fileops/ui/msgstate.h"
+#include "fileops/ui/renamedlg.h"
 #include "core/appcontext.h"
 #include "core/ui/dialogbase.h"
 #include "core/startup.h"

@@ -1,5 +1,5 @@
 // The conversion window driven as a user would: formats, depths, quality, OK, 次へ, 連続, 参照.
-#include "browser/ui/opdialogs.h"
+#include "fileops/ui/procmsg.h"
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "imaging/formatnames.h"

@@ -22,7 +22,7 @@ namespace nubo {
 
 LhaDlg::LhaDlg(AppContext& app, ArchiveState& st, std::function<QString()> currentFolder,
                std::function<QString()> currentRowName, QWidget* owner)
-    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : DialogBase(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       app_(app), st_(st), currentFolder_(std::move(currentFolder)), currentRowName_(std::move(currentRowName))
 {
@@ -30,8 +30,6 @@ LhaDlg::LhaDlg(AppContext& app, ArchiveState& st, std::function<QString()> curre
     setWindowTitle(QStringLiteral("LHA ﾕｰﾃｨﾘﾃｨ"));
     setFixedSize(5205 / 15, 3480 / 15);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (owner)
-        setWindowIcon(owner->windowIcon());
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -266,13 +264,13 @@ void LhaDlg::ShowVersion()
 void LhaDlg::closeEvent(QCloseEvent* e)
 {
     st_.LhaUtilityOpen = false;
-    QDialog::closeEvent(e);
+    DialogBase::closeEvent(e);
 }
 
 void LhaDlg::done(int r)
 {
     st_.LhaUtilityOpen = false;
-    QDialog::done(r);
+    DialogBase::done(r);
 }
 
 } // namespace nubo

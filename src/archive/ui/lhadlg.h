@@ -1,8 +1,8 @@
 #pragma once
 // The LHA utility: a folder's files, packed into or unpacked from archives.
 #include "archive/archivestate.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <QMap>
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace nubo {
 
 class AppContext;
 
-class LhaDlg : public QDialog {
+class LhaDlg : public DialogBase {
     Q_OBJECT
 public:
     // currentFolder / currentRowName: the main window's folder and current row.

@@ -28,12 +28,10 @@ QString WithSlash(const QString& folder)
     return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
 }
 
-MsgDlg2::MsgDlg2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+MsgDlg2::MsgDlg2(QWidget* owner) : DialogBase(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("MsgDlg2"));
     setFixedSize(Twips(4215, 1035));
-    if (owner)
-        setWindowIcon(owner->windowIcon());
     auto* lay = new QVBoxLayout(this);
     label1_ = new QLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));

@@ -3,8 +3,8 @@
 // window's "解凍(&E)" and "圧縮(&F)".
 #include "archive/archivestate.h"
 #include "archive/unlha.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QLabel;
@@ -13,7 +13,7 @@ namespace nubo {
 
 class AppContext;
 
-class MsgDlg2 : public QDialog {
+class MsgDlg2 : public DialogBase {
     Q_OBJECT
 public:
     explicit MsgDlg2(QWidget* owner);

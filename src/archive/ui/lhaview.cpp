@@ -18,15 +18,13 @@
 namespace nubo {
 
 LhaView::LhaView(AppContext& app, ArchiveState& st, std::function<QString()> currentFolder, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : DialogBase(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       app_(app), st_(st), currentFolder_(std::move(currentFolder))
 {
     setObjectName(QStringLiteral("lhaview"));
     setWindowTitle(QStringLiteral("LHA View"));
     setFixedSize(6570 / 15, 3540 / 15);
     setModal(true);
-    if (owner)
-        setWindowIcon(owner->windowIcon());
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -269,7 +267,7 @@ void LhaView::done(int r)
     const QString current = currentFolder_ ? currentFolder_() : QString();
     if (!current.isEmpty())
         st_.PickedFolder = WithSlash(current);
-    QDialog::done(r);
+    DialogBase::done(r);
 }
 
 void ShowArchiveView(AppContext& app, ArchiveState& st, std::function<QString()> currentFolder, QWidget* owner)

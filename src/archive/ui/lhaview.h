@@ -2,8 +2,8 @@
 // The archive view: lists one archive's members and extracts, adds, updates, moves, deletes and
 // renames them.
 #include "archive/archivestate.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <QMap>
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace nubo {
 
 class AppContext;
 
-class LhaView : public QDialog {
+class LhaView : public DialogBase {
     Q_OBJECT
 public:
     // currentFolder: the folder the main window shows (the view hands it back on unload).

@@ -113,9 +113,7 @@ int DrvView::showArchive(int row, bool* found)
     for (int i = 0; i < pictures.size(); ++i)
         members << i;
     int last = 0;
-    // The archive's pictures are shown as pictures of the list, even with LHADisp off.
-    const bool lhaDisp = app_.settings.select.LHADisp;
-    app_.settings.select.LHADisp = true;
+    // Every member taken out is a picture, whatever LHADisp says; the setting stays the user's.
     RunViewSequence(
         members, [](int) { return true; },
         [&](int i) {
@@ -124,7 +122,6 @@ int DrvView::showArchive(int row, bool* found)
             return last;
         },
         app_.prompter);
-    app_.settings.select.LHADisp = lhaDisp;
     RemoveArchiveWork(app_.settings.env.WorkDir, work);
     return last == 27 ? 27 : 0;
 }

@@ -2,7 +2,6 @@
 
 #include "browser/drivebar.h"
 #include "fileops/fileengine.h"
-#include "browser/ui/opdialogs.h"
 #include "core/ui/dialogbase.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
@@ -12,6 +11,10 @@
 #include "core/routines.h"
 #include "core/startup.h"
 #include "fileops/folderwalker.h"
+#include "fileops/ui/msgdlg.h"
+#include "fileops/ui/msgstate.h"
+#include "fileops/ui/progress.h"
+#include "fileops/ui/renamedlg.h"
 #include "search/ui/searchdlg.h"
 #include "settings/ui/dirdlg.h"
 #include "settings/ui/dirregdlg.h"
@@ -194,6 +197,7 @@ void FileCommands::filesCopyOrMove(bool move)
     app_.ops.OperationCode = move ? 31 : 11;
     MsgDlg dlg(app_, host_.Window());
     dlg.SetListFolder(host_.ListFolder());
+    dlg.pickReference = [this, &dlg](const QString& start) { return PickReferenceFolder(app_, start, &dlg); };
     dlg.pickAlias = [this] { return OpenFolderRegister(); };
     dlg.PrepareMsgDlg();
     dlg.setWindowTitle(move ? QStringLiteral("ファイルの移動") : QStringLiteral("ファイルの複写"));
@@ -222,6 +226,7 @@ void FileCommands::folderCopyOrMove(bool move)
     app_.ops.OperationCode = move ? 30 : 10;
     MsgDlg dlg(app_, host_.Window());
     dlg.SetListFolder(host_.ListFolder());
+    dlg.pickReference = [this, &dlg](const QString& start) { return PickReferenceFolder(app_, start, &dlg); };
     dlg.pickAlias = [this] { return OpenFolderRegister(); };
     dlg.PrepareMsgDlg();
     dlg.setWindowTitle(move ? QStringLiteral("ディレクトリの移動") : QStringLiteral("ディレクトリの複写"));

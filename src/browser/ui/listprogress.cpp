@@ -3,13 +3,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace nubo {
 
 ListProgressWindow::ListProgressWindow(QWidget* parent)
-    : QDialog(parent)
+    : DialogBase(parent)
 {
     setObjectName(QStringLiteral("Progress"));
     setModal(false);
@@ -32,8 +31,7 @@ void ListProgressWindow::ShowProgress(const QString& caption, bool showLabel)
     label_->setText(showLabel ? QStringLiteral("ローディング中．．．．．") : QString());
     label_->setVisible(showLabel);
     adjustSize();
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    CentreOnScreen();
     show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "browser/filelist.h"
-
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 
 class QLabel;
 class QProgressBar;
@@ -9,7 +8,7 @@ class QProgressBar;
 namespace nubo {
 
 // The progress window of list building: caption, bar and the name being looked at.
-class ListProgressWindow : public QDialog, public ListProgressHost {
+class ListProgressWindow : public DialogBase, public ListProgressHost {
     Q_OBJECT
 public:
     explicit ListProgressWindow(QWidget* parent = nullptr);

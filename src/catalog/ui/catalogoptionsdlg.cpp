@@ -1,7 +1,6 @@
 #include "catalog/ui/catalogoptionsdlg.h"
 
 #include "catalog/catalogoptions.h"
-#include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
 #include "core/prompter.h"
 #include "core/routines.h"
@@ -36,7 +35,7 @@ QRadioButton* radio(QWidget* parent, const char* name, int i, const char* text, 
 } // namespace
 
 Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), app_(app), selected_(std::move(selectedPictures))
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), app_(app), selected_(std::move(selectedPictures))
 {
     setObjectName(QStringLiteral("Optiondlg"));
     setWindowTitle(QStringLiteral("ｵﾌﾟｼｮﾝ画面"));
@@ -199,9 +198,8 @@ Optiondlg::Optiondlg(AppContext& app, QStringList selectedPictures, QWidget* par
     });
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Cmdhelp, &QPushButton::clicked, this, [this] { OpenHelp(app_, helppage::kOptions, QStringLiteral("options")); });
-    TakeMainIcon(this);
     adjustSize();
-    CentreOnScreen(this);
+    CentreOnScreen();
 }
 
 SelectOptions Optiondlg::Edited() const

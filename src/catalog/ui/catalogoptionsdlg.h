@@ -1,7 +1,7 @@
 #pragma once
 #include "core/settings.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QButtonGroup;
@@ -17,7 +17,7 @@ namespace nubo {
 class AppContext;
 
 // "ｵﾌﾟｼｮﾝ画面": the catalog's settings and the cache clearing.
-class Optiondlg : public QDialog {
+class Optiondlg : public DialogBase {
     Q_OBJECT
 public:
     // selectedPictures: the pictures whose cache files "選択ﾌｧｲﾙ" clears.

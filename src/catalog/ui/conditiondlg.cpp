@@ -1,6 +1,5 @@
 #include "catalog/ui/conditiondlg.h"
 
-#include "browser/ui/opdialogs.h"
 #include "catalog/catalogsession.h"
 #include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
@@ -8,11 +7,11 @@
 #include "core/routines.h"
 #include "core/ui/percentbar.h"
 #include "fileops/filelisthost.h"
+#include "fileops/ui/msgdlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,7 +53,7 @@ JokenDlg* JokenDlg::Of(AppContext& app)
 }
 
 JokenDlg::JokenDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : DialogBase(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     , app_(app)
 {
     setObjectName(QStringLiteral("JokenDlg"));
@@ -188,7 +187,6 @@ JokenDlg::JokenDlg(AppContext& app, QWidget* parent)
         done(Accepted);
     });
     connect(cmdExit, &QPushButton::clicked, this, &JokenDlg::reject);
-    TakeMainIcon(this);
 }
 
 Conditions JokenDlg::Current() const
@@ -212,7 +210,7 @@ bool JokenDlg::Ask()
 {
     selectRequested_ = false;
     adjustSize();
-    CentreOnScreen(this);
+    CentreOnScreen();
     QTimer::singleShot(0, Text1[0], [this] { Text1[0]->setFocus(); });
     exec();
     return selectRequested_;
@@ -221,7 +219,7 @@ bool JokenDlg::Ask()
 void JokenDlg::reject()
 {
     hide();
-    QDialog::reject();
+    DialogBase::reject();
 }
 
 bool JokenDlg::eventFilter(QObject* o, QEvent* e)
@@ -234,11 +232,11 @@ bool JokenDlg::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
-    return QDialog::eventFilter(o, e);
+    return DialogBase::eventFilter(o, e);
 }
 
 ConditionProgress::ConditionProgress(AppContext& app, ConditionRunBase& run, const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : DialogBase(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , app_(app)
     , run_(run)
 {
@@ -256,12 +254,11 @@ ConditionProgress::ConditionProgress(AppContext& app, ConditionRunBase& run, con
     l->addWidget(Label3, 0, 1, Qt::AlignRight);
     l->addWidget(picStateBar, 1, 0, 1, 2);
     setMinimumWidth(TwipsToPixels(5000));
-    TakeMainIcon(this);
 }
 
 void ConditionProgress::Run()
 {
-    CentreOnScreen(this);
+    CentreOnScreen();
     QTimer::singleShot(0, this, &ConditionProgress::steps);
     exec();
 }
@@ -284,23 +281,14 @@ void ConditionProgress::steps()
     accept();
 }
 
-void ConditionProgress::keyPressEvent(QKeyEvent* e)
+void ConditionProgress::reject()
 {
-    if (e->key() == Qt::Key_Escape) {
-        app_.ops.StopRequested = true;
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void ConditionProgress::closeEvent(QCloseEvent* e)
-{
+    // Esc and the close button stop the run; the window goes when it has ended.
     if (!over_) {
         app_.ops.StopRequested = true;
-        e->ignore();
         return;
     }
-    QDialog::closeEvent(e);
+    DialogBase::reject();
 }
 
 bool ConfirmConditions(AppContext& app, int code, int range, QWidget* parent)

@@ -1,7 +1,6 @@
 #pragma once
 #include "catalog/condition.h"
-
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -33,7 +32,7 @@ private:
 
 // The condition dialog. One lives for the whole run beside the main window and is hidden, not
 // closed, so the conditions stay.
-class JokenDlg : public QDialog {
+class JokenDlg : public DialogBase {
     Q_OBJECT
 public:
     // The dialog of this run, made on first use.
@@ -62,7 +61,7 @@ private:
 };
 
 // The stepping window of a condition run: percent bar, matched count, Esc or closing stops.
-class ConditionProgress : public QDialog {
+class ConditionProgress : public DialogBase {
     Q_OBJECT
 public:
     ConditionProgress(AppContext& app, ConditionRunBase& run, const QString& caption, QWidget* parent);
@@ -73,9 +72,8 @@ public:
     QLabel* Label3; // matched count
     QWidget* picStateBar;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+public Q_SLOTS:
+    void reject() override;
 
 private:
     void steps();

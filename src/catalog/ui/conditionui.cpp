@@ -2,11 +2,9 @@
 
 #include "core/routines.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 
 namespace nubo {
@@ -36,21 +34,6 @@ private:
     float min_, max_;
 };
 } // namespace
-
-void CentreOnScreen(QWidget* w)
-{
-    if (const QScreen* s = w->screen())
-        w->move(s->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
-}
-
-void TakeMainIcon(QWidget* w)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("DrvView")) {
-            w->setWindowIcon(top->windowIcon());
-            return;
-        }
-}
 
 void MakeNumberBox(QLineEdit* box, float minimum, float maximum)
 {

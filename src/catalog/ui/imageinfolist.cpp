@@ -1,7 +1,6 @@
 #include "catalog/ui/imageinfolist.h"
 
 #include "catalog/catalogsession.h"
-#include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/liststate.h"
@@ -18,7 +17,7 @@
 namespace nubo {
 
 InfoList::InfoList(AppContext& app, const CatalogListState& catalog, int mode, int currentEntry, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), app_(app), catalog_(catalog),
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), app_(app), catalog_(catalog),
       state_(catalog, mode, currentEntry)
 {
     BusyCursor busy;
@@ -95,8 +94,7 @@ InfoList::InfoList(AppContext& app, const CatalogListState& catalog, int mode, i
         refreshMarks();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::accept);
-    TakeMainIcon(this);
-    CentreOnScreen(this);
+    CentreOnScreen();
 }
 
 void InfoList::refreshMarks()
@@ -108,13 +106,13 @@ void InfoList::refreshMarks()
 
 void InfoList::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    DialogBase::resizeEvent(e);
     sizeColumns();
 }
 
 void InfoList::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    DialogBase::showEvent(e);
     sizeColumns();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "catalog/imageinfo.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <functional>
 
 class QLabel;
@@ -16,7 +16,7 @@ class AppContext;
 class CatalogSession;
 
 // "ファイル情報リスト": the grid of the catalog's pictures.
-class InfoList : public QDialog {
+class InfoList : public DialogBase {
     Q_OBJECT
 public:
     InfoList(AppContext& app, const CatalogListState& catalog, int mode, int currentEntry, QWidget* parent = nullptr);

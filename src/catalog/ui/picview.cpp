@@ -9,8 +9,8 @@
 #include "catalog/ui/wallpaperdlg.h"
 
 #include "browser/catalogbuild.h"
-#include "browser/ui/opdialogs.h"
 #include "fileops/safecopy.h"
+#include "fileops/ui/msgdlg.h"
 #include "browser/mainrules.h"
 #include "browser/ui/toolbarcustomize.h"
 #include "core/ui/fittedtext.h"
@@ -30,6 +30,7 @@
 #include "imaging/ui/picturenotices.h"
 #include "imaging/surface.h"
 #include "settings/ui/envdlg.h"
+#include "settings/ui/fileio.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +223,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
         dlg.SetQuestion(c.line1);
         dlg.SetDestinationCaption(c.line2);
         if (c.destination) {
+            dlg.pickReference = [this, &dlg](const QString& start) { return PickReferenceFolder(app_, start, &dlg); };
             dlg.ShowDestination(app_.settings.env.CopyDir, true);
             dlg.cmdAlias->hide();
         }

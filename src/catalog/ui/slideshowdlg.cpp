@@ -42,7 +42,7 @@ QImage decode(const QString& path, bool upright)
 } // namespace
 
 SlideDlg::SlideDlg(AppContext& app, int startPosition, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), app_(app), o_(ReadSlideOptions(app.ini))
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), app_(app), o_(ReadSlideOptions(app.ini))
 {
     setObjectName(QStringLiteral("SlideDlg"));
     setWindowTitle(QStringLiteral("ｽﾗｲﾄﾞｵﾌﾟｼｮﾝ"));
@@ -143,9 +143,8 @@ SlideDlg::SlideDlg(AppContext& app, int startPosition, QWidget* parent)
         cancelled_ = true;
         reject();
     });
-    TakeMainIcon(this);
     adjustSize();
-    CentreOnScreen(this);
+    CentreOnScreen();
 }
 
 SlideShowOptions SlideDlg::Options() const
@@ -179,7 +178,7 @@ void SlideDlg::onOk()
 }
 
 ScreenSize::ScreenSize(AppContext& app, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+    : DialogBase(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
     , app_(app)
 {
     setObjectName(QStringLiteral("ScreenSize"));
@@ -202,12 +201,11 @@ ScreenSize::ScreenSize(AppContext& app, QWidget* parent)
     const QRect area(int(app.ini.Read(keys::ScreenLeft, 5145)), int(app.ini.Read(keys::ScreenTop, 4200)),
         int(app.ini.Read(keys::ScreenWidth, 3870)), int(app.ini.Read(keys::ScreenHeight, 3705)));
     setGeometry(px(area.left()), px(area.top()), qMax(px(area.width()), Label1->width() + 20), qMax(px(area.height()), 120));
-    TakeMainIcon(this);
 }
 
 void ScreenSize::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    DialogBase::resizeEvent(e);
     Label1->move((width() - Label1->width()) / 2, (height() - Label1->height()) / 2 - px(480));
     cmdOK->move((width() - cmdOK->width()) / 2, Label1->geometry().bottom() + px(240));
 }
@@ -217,12 +215,12 @@ void ScreenSize::done(int r)
     // Whatever closes the window stores the area.
     const QRect g = geometry();
     (void)WriteSlideArea(app_.ini, QRect(tw(g.x()), tw(g.y()), tw(g.width()), tw(g.height())));
-    QDialog::done(r);
+    DialogBase::done(r);
 }
 
 ScreenDlg::ScreenDlg(AppContext& app, QList<SlidePicture> pictures, const SlideShowOptions& options, int startPosition,
     SlidePaging paging, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), app_(app), o_(options)
+    : DialogBase(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), app_(app), o_(options)
 {
     setObjectName(QStringLiteral("ScreenDlg"));
     setWindowTitle(QStringLiteral("スクリーン"));
@@ -237,7 +235,6 @@ ScreenDlg::ScreenDlg(AppContext& app, QList<SlidePicture> pictures, const SlideS
     show_->show = [this](int position) { display(position); };
     show_->close = [this] { accept(); };
     show_->openOptions = [this] { openOptions(); };
-    TakeMainIcon(this);
 }
 
 ScreenDlg::~ScreenDlg()
@@ -348,7 +345,7 @@ bool ScreenDlg::event(QEvent* e)
             return true;
         }
     }
-    return QDialog::event(e);
+    return DialogBase::event(e);
 }
 
 void ScreenDlg::keyPressEvent(QKeyEvent* e)
@@ -388,7 +385,7 @@ void ScreenDlg::paintEvent(QPaintEvent*)
 
 void ScreenDlg::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    DialogBase::resizeEvent(e);
     fit();
 }
 

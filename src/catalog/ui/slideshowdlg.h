@@ -1,7 +1,7 @@
 #pragma once
 #include "catalog/slideshow.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <QFuture>
 #include <QHash>
 #include <QImage>
@@ -28,7 +28,7 @@ struct SlideSource {
 };
 
 // "ｽﾗｲﾄﾞｵﾌﾟｼｮﾝ".
-class SlideDlg : public QDialog {
+class SlideDlg : public DialogBase {
     Q_OBJECT
 public:
     SlideDlg(AppContext& app, int startPosition, QWidget* parent = nullptr);
@@ -54,7 +54,7 @@ private:
 };
 
 // "ｽｸﾘｰﾝの位置と大きさ": the user drags and sizes the show area.
-class ScreenSize : public QDialog {
+class ScreenSize : public DialogBase {
     Q_OBJECT
 public:
     ScreenSize(AppContext& app, QWidget* parent = nullptr);
@@ -70,7 +70,7 @@ private:
 };
 
 // "スクリーン": the black show window.
-class ScreenDlg : public QDialog, public SlideClock {
+class ScreenDlg : public DialogBase, public SlideClock {
     Q_OBJECT
 public:
     ScreenDlg(AppContext& app, QList<SlidePicture> pictures, const SlideShowOptions& options, int startPosition,

@@ -1,6 +1,5 @@
 #include "catalog/ui/wallpaperdlg.h"
 
-#include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
 #include "core/routines.h"
 
@@ -23,7 +22,7 @@
 namespace nubo {
 
 WallDlg::WallDlg(AppContext& app, const QString& initialPath, std::unique_ptr<DesktopWallpaper> desktop, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : DialogBase(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , app_(app)
     , desktop_(desktop ? std::move(desktop) : SessionWallpaper())
 {
@@ -82,7 +81,7 @@ WallDlg::WallDlg(AppContext& app, const QString& initialPath, std::unique_ptr<De
     });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::accept);
     adjustSize();
-    CentreOnScreen(this);
+    CentreOnScreen();
 }
 
 WallDlg::~WallDlg() = default;
@@ -103,7 +102,7 @@ void WallDlg::TakePicture(const QString& path)
 }
 
 FileReff::FileReff(const QString& start, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FileReff"));
     setWindowTitle(QStringLiteral("ﾌｧｲﾙ参照"));
@@ -175,8 +174,7 @@ FileReff::FileReff(const QString& start, QWidget* parent)
     connect(cmdcancel, &QPushButton::clicked, this, &QDialog::reject);
     const QFileInfo fi(start);
     setFolder(fi.isDir() ? fi.absoluteFilePath() : fi.dir().exists() && !start.isEmpty() ? fi.absolutePath() : QDir::homePath());
-    TakeMainIcon(this);
-    CentreOnScreen(this);
+    CentreOnScreen();
 }
 
 void FileReff::setFolder(const QString& folder)

@@ -1,7 +1,7 @@
 #pragma once
 #include "catalog/wallpaper.h"
+#include "core/ui/dialogbase.h"
 
-#include <QDialog>
 #include <memory>
 
 class QCheckBox;
@@ -18,7 +18,7 @@ namespace nubo {
 class AppContext;
 
 // "壁紙の選択": one at a time, modeless.
-class WallDlg : public QDialog {
+class WallDlg : public DialogBase {
     Q_OBJECT
 public:
     // desktop: the desktop's wallpaper (the session's when null).
@@ -43,7 +43,7 @@ private:
 };
 
 // "ﾌｧｲﾙ参照": a small file browser.
-class FileReff : public QDialog {
+class FileReff : public DialogBase {
     Q_OBJECT
 public:
     FileReff(const QString& start, QWidget* parent = nullptr);

@@ -34,7 +34,7 @@ QString ResizeStatusText(QSize size, int bits)
 }
 
 ResizeDlg::ResizeDlg(AppContext& app, const QString& folder, const QString& fileName, ResizeHooks hooks, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , app_(app)
     , folder_(folder)
     , fileName_(fileName)
@@ -120,14 +120,13 @@ ResizeDlg::ResizeDlg(AppContext& app, const QString& folder, const QString& file
     left->addWidget(check_);
     top->addLayout(left, 1);
     top->addLayout(buttons);
+    CentreWhenShown();
     InitTheForm();
 }
 
 void ResizeDlg::InitTheForm()
 {
     loading_ = true;
-    if (parentWidget())
-        setWindowIcon(parentWidget()->windowIcon());
     setWindowTitle(fileName_ + QStringLiteral("ｻｲｽﾞ変更 "));
     (void)GetUprightInfo(path_, &info_, app_.settings.select.ExifRotate); // an unreadable picture starts from zero sizes; saving refuses it
     model_.Init(info_.width, info_.height);
@@ -158,7 +157,7 @@ void ResizeDlg::sync()
 
 void ResizeDlg::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    DialogBase::showEvent(e);
     text_[2]->setFocus();
 }
 
@@ -180,7 +179,7 @@ bool ResizeDlg::eventFilter(QObject* o, QEvent* e)
             }
         }
     }
-    return QDialog::eventFilter(o, e);
+    return DialogBase::eventFilter(o, e);
 }
 
 bool ResizeDlg::prepare(bool* unchanged)

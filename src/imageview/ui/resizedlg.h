@@ -1,8 +1,8 @@
 #pragma once
+#include "core/ui/dialogbase.h"
 #include "imageview/resizerules.h"
 #include "imaging/fileinfo.h"
 
-#include <QDialog>
 #include <functional>
 
 class QCheckBox;
@@ -30,7 +30,7 @@ QString ResizeStatusText(QSize size, int bits);
 // The resize dialog (`ResizeDlg`): resamples the catalog's current picture to a new size and
 // writes it over its file or to another file. The catalog opens it modally with the picture's
 // folder and name (CurrentFolder, CurrentFileName) after checking the file exists.
-class ResizeDlg : public QDialog {
+class ResizeDlg : public DialogBase {
     Q_OBJECT
 public:
     ResizeDlg(AppContext& app, const QString& folder, const QString& fileName, ResizeHooks hooks,

@@ -12,7 +12,7 @@
 namespace nubo {
 
 SizeDlg::SizeDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Resize"));
     auto* v = new QVBoxLayout(this);
@@ -54,6 +54,7 @@ SizeDlg::SizeDlg(QWidget* parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     v->addLayout(buttons);
+    CentreWhenShown();
 }
 
 bool SizeDlg::InitTheForm(int formType)
@@ -71,8 +72,6 @@ bool SizeDlg::InitTheForm(int formType)
         bar_[k]->setSingleStep(1);
     }
     sync();
-    if (parentWidget())
-        setWindowIcon(parentWidget()->windowIcon());
     return true;
 }
 
@@ -96,7 +95,7 @@ void SizeDlg::sync()
 
 void SizeDlg::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    DialogBase::showEvent(e);
     text_[0]->setFocus();
     text_[0]->selectAll();
 }

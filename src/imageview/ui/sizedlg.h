@@ -1,7 +1,6 @@
 #pragma once
+#include "core/ui/dialogbase.h"
 #include "imageview/resizerules.h"
-
-#include <QDialog>
 
 class QGroupBox;
 class QLineEdit;
@@ -11,7 +10,7 @@ namespace nubo {
 
 // The general size dialog (`Resize`, "汎用ｻｲｽﾞﾀﾞｲｱﾛﾟｸﾞ"): two whole numbers within the range
 // of a mode. Callers: InitTheForm, preset the boxes with SetText, exec, GetResults.
-class SizeDlg : public QDialog {
+class SizeDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit SizeDlg(QWidget* parent = nullptr);

@@ -15,7 +15,7 @@
 namespace nubo {
 
 TimeDlg::TimeDlg(AppContext& app, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : DialogBase(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , app_(app)
 {
     setObjectName(QStringLiteral("TimeDlg"));
@@ -47,7 +47,7 @@ TimeDlg::TimeDlg(AppContext& app, QWidget* parent)
 
 void TimeDlg::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    DialogBase::showEvent(e);
     text1_->setFocus();
     text1_->selectAll();
 }
@@ -59,7 +59,7 @@ void TimeDlg::done(int r)
         app_.settings.picView2.DispInterval = text1_->text().toInt();
         WriteDisplayInterval(app_.ini, app_.settings.picView2.DispInterval, app_.settings.picView2.Timer);
     }
-    QDialog::done(r);
+    DialogBase::done(r);
 }
 
 } // namespace nubo

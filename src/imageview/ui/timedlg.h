@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ class AppContext;
 
 // The display interval dialog (`TimeDlg`): seconds and the timer switch; both are written to
 // the settings when it closes, whichever way.
-class TimeDlg : public QDialog {
+class TimeDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit TimeDlg(AppContext& app, QWidget* parent = nullptr);

@@ -14,7 +14,7 @@
 namespace nubo {
 
 ZoomDlg::ZoomDlg(std::function<void(double)> zoom, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogBase(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , zoom_(std::move(zoom))
 {
     setObjectName(QStringLiteral("Zoom"));

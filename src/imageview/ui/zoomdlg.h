@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/dialogbase.h"
+
 #include <functional>
 
 class QLineEdit;
@@ -10,7 +11,7 @@ namespace nubo {
 
 // The zoom dialog (`Zoom`): ten preset percentages, a percentage box and a bar that mirror
 // each other; every change of the box zooms the image window at once.
-class ZoomDlg : public QDialog {
+class ZoomDlg : public DialogBase {
     Q_OBJECT
 public:
     explicit ZoomDlg(std::function<void(double factor)> zoom, QWidget* parent = nullptr);

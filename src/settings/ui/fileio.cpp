@@ -197,4 +197,11 @@ void FileIO::deleteFolder()
     Dir1->Refresh();
 }
 
+QString PickReferenceFolder(AppContext& app, const QString& start, QWidget* parent)
+{
+    FileIO dlg(app, start, parent);
+    dlg.RunModal();
+    return dlg.ReferenceFolder();
+}
+
 } // namespace nubo

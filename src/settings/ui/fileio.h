@@ -46,4 +46,7 @@ private:
     QString reference_;
 };
 
+// Runs the reference-folder dialog modally from start: the folder chosen, empty when cancelled.
+QString PickReferenceFolder(AppContext& app, const QString& start, QWidget* parent = nullptr);
+
 } // namespace nubo

@@ -1,12 +1,12 @@
 #include "tools/ui/outform.h"
 
-#include "browser/ui/opdialogs.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/routines.h"
+#include "fileops/ui/procmsg.h"
 #include "imaging/formatnames.h"
 #include "imaging/imagingerrors.h"
 #include "imaging/ui/picturenotices.h"
@@ -26,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,14 +58,12 @@ QString Caption()
 } // namespace
 
 OutForm::OutForm(AppContext& app, const QStringList& conversionList, QWidget* parent)
-    : QDialog(parent)
+    : DialogBase(parent)
     , app_(app)
     , list_(conversionList)
 {
     setObjectName(QStringLiteral("OutForm"));
     setWindowTitle(Caption());
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
     buildControls();
     procMsg_ = new ProcMsg(this);
     procMsg_->Label1->setText(QStringLiteral("変換は正常に終了しました。"));
@@ -81,8 +78,7 @@ OutForm::OutForm(AppContext& app, const QStringList& conversionList, QWidget* pa
 
     const QSize want(TwipsToPixels(7170), TwipsToPixels(5205));
     setFixedSize(want.expandedTo(sizeHint()));
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    CentreOnScreen();
     current_ = 0;
     Next();
 }
@@ -742,7 +738,7 @@ bool OutForm::eventFilter(QObject* o, QEvent* e)
         }
         return true;
     }
-    return QDialog::eventFilter(o, e);
+    return DialogBase::eventFilter(o, e);
 }
 
 void OutForm::reject()
@@ -752,7 +748,7 @@ void OutForm::reject()
         runner_->Stop();
         return;
     }
-    QDialog::reject();
+    DialogBase::reject();
 }
 
 void OutForm::closeEvent(QCloseEvent* e)
@@ -761,7 +757,7 @@ void OutForm::closeEvent(QCloseEvent* e)
         runner_->Stop();
         runner_->Wait();
     }
-    QDialog::closeEvent(e);
+    DialogBase::closeEvent(e);
 }
 
 } // namespace nubo

@@ -1,9 +1,9 @@
 #pragma once
+#include "core/ui/dialogbase.h"
 #include "imaging/surface.h"
 #include "tools/conversion.h"
 #include "tools/convertjob.h"
 
-#include <QDialog>
 #include <QList>
 #include <QStringList>
 
@@ -27,7 +27,7 @@ class ProcMsg;
 
 // The format conversion window: shows the chosen pictures one by one and saves them in another
 // format, one at a time (OK) or all in a row (連続) on every core.
-class OutForm : public QDialog {
+class OutForm : public DialogBase {
     Q_OBJECT
 public:
     OutForm(AppContext& app, const QStringList& conversionList, QWidget* parent = nullptr);
