@@ -110,7 +110,7 @@ std::unique_ptr<DrvView> StartApplication(AppContext& app)
             PicView* v = *catalog ? (*catalog)() : nullptr;
             if (!v)
                 return records;
-            CatalogSession& s = v->Session();
+            CatalogModel& s = v->Model();
             const QList<CatalogEntry>& list = app.browser.catalog.CatalogList;
             for (int cell = 1; cell <= s.FilledCells && cell <= s.cells.size(); ++cell) {
                 const int k = s.cells[cell - 1].entry;

@@ -4,7 +4,7 @@
 #include "fileops/fileengine.h"
 #include "fileops/safecopy.h"
 #include "core/liststate.h"
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/filenames.h"
@@ -212,7 +212,7 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
 }
 
 bool CatalogDeleteCommand(
-    AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm, const CatalogArchiveHooks& hooks)
+    AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm, const CatalogArchiveHooks& hooks)
 {
     int count = 0;
     for (CatalogEntry& e : s.cat.CatalogList)
@@ -233,7 +233,7 @@ bool CatalogDeleteCommand(
     return changed;
 }
 
-void CatalogCopyCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+void CatalogCopyCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks, const FileWriter& writer)
 {
     app.ops.OperationCode = 50;
@@ -246,7 +246,7 @@ void CatalogCopyCommand(AppContext& app, CatalogSession& s, const QString& folde
     CopyMarkedFiles(app, s.cat, folder, app.settings.env.CopyDir, entries, {}, s.CatalogSelectedCount, hooks, writer);
 }
 
-bool CatalogMoveCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+bool CatalogMoveCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks, const FileWriter& writer)
 {
     app.ops.OperationCode = 52;
@@ -263,7 +263,7 @@ bool CatalogMoveCommand(AppContext& app, CatalogSession& s, const QString& folde
     return copyThenDelete(app, s.cat, folder, moves, moves, hooks, writer);
 }
 
-bool CatalogAllProcCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+bool CatalogAllProcCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks, const FileWriter& writer)
 {
     s.MoveMarkCount = s.DeleteMarkCount = s.CopyMarkCount = 0;

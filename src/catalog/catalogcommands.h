@@ -7,7 +7,7 @@
 namespace nubo {
 
 class AppContext;
-class CatalogSession;
+class CatalogModel;
 struct CatalogListState;
 struct FileWriter;
 
@@ -55,13 +55,13 @@ bool DeleteMarkedFiles(AppContext& app, CatalogListState& cat, const QString& fo
 
 // The four commands of the catalog. They return whether files changed (the catalog must be
 // refreshed); a copy never changes the catalog.
-bool CatalogDeleteCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+bool CatalogDeleteCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks);
-void CatalogCopyCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+void CatalogCopyCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks, const FileWriter& writer);
-bool CatalogMoveCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+bool CatalogMoveCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks, const FileWriter& writer);
-bool CatalogAllProcCommand(AppContext& app, CatalogSession& s, const QString& folder, const ConfirmFn& confirm,
+bool CatalogAllProcCommand(AppContext& app, CatalogModel& s, const QString& folder, const ConfirmFn& confirm,
     const CatalogArchiveHooks& hooks, const FileWriter& writer);
 
 // The renames made in place, applied when the window closes: every entry with a former name is

@@ -48,8 +48,12 @@ InfoListState::InfoListState(const CatalogListState& catalog, int mode, int curr
         r.texts[1] = QString::number(number);
         rows_.append(r);
     }
-    if (mode_ == 0 && currentEntry >= 1 && currentEntry <= Rows()) {
-        cursor_ = currentEntry;
+    // The rows follow the display order: the cursor goes to the current entry's row, wherever
+    // sorting put it.
+    for (int row = 1; mode_ == 0 && currentEntry >= 1 && row <= Rows(); ++row)
+        if (rows_[row - 1].entry == currentEntry - 1)
+            cursor_ = row;
+    if (cursor_ >= 1) {
         // A selected row keeps its selection while it carries the cursor.
         rows_[cursor_ - 1].mark = rows_[cursor_ - 1].mark == kSelected ? kCursorSelected : kCursor;
     }
@@ -115,6 +119,11 @@ void InfoListState::ClearSelection()
 int InfoListState::CursorEntry() const
 {
     return mode_ == 0 && cursor_ >= 1 ? rows_[cursor_ - 1].entry : -1;
+}
+
+int InfoListState::EntryOfRow(int row) const
+{
+    return row >= 1 && row <= Rows() ? rows_[row - 1].entry : -1;
 }
 
 QList<QPair<int, bool>> InfoListState::SelectionOnClose() const

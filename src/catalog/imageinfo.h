@@ -18,7 +18,8 @@ const InfoColumn& InfoListColumn(int column);
 // The information list over the catalog's pictures, in display order, without the window.
 class InfoListState {
 public:
-    // mode: 0 view, 1 select, 2 copy-delete-move; currentEntry: the catalog's current position (1 based, 0 none).
+    // mode: 0 view, 1 select, 2 copy-delete-move; currentEntry: the catalog's current entry
+    // number (entry index + 1, 0 none). The rows follow the display order.
     InfoListState(const CatalogListState& catalog, int mode, int currentEntry);
 
     int Rows() const { return int(rows_.size()); } // data rows, row 1 ... Rows()
@@ -37,6 +38,8 @@ public:
     void ClearSelection();
     // The catalog entry whose cell the catalog highlights when the list closes; -1 for none.
     int CursorEntry() const;
+    // The catalog entry (list index) a data row shows; -1 for none.
+    int EntryOfRow(int row) const;
     // The selected state the list leaves on each catalog entry (list index) when it closes; empty
     // when nothing changes (copy-delete-move mode).
     QList<QPair<int, bool>> SelectionOnClose() const;

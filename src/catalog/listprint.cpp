@@ -2,6 +2,8 @@
 #include "core/printoptions.h"
 
 #include "browser/filelist.h"
+#include "catalog/catalogmodel.h"
+#include "core/liststate.h"
 #include "core/filenames.h"
 #include "core/filetypes.h"
 #include "core/paths.h"
@@ -205,6 +207,21 @@ ListPrintResult PrintFolderList(const QString& folder, PrintOutput& out, bool na
     ListPrintHooks hooks;
     hooks.load = [](const ListPrintCell& cell) { return LoadPicture(cell.path); };
     return PrintCatalogList(out, o, paper, 15, 15, cells, stop, hooks);
+}
+
+QList<ListPrintCell> ListPrintCellsOf(const CatalogModel& model, const QString& folder)
+{
+    const bool all = model.CatalogSelectedCount == 0;
+    QList<ListPrintCell> cells;
+    for (int c = 1; c <= model.FilledCells; ++c) {
+        const CatalogEntry* e = model.Entry(model.EntryOfCellIndex(c));
+        if (!e) {
+            cells.append({ QString(), QString(), QString(), false });
+            continue;
+        }
+        cells.append({ JoinPath(folder, e->name), e->archiveName, DisplayName(e->name), all || e->selected != 0 });
+    }
+    return cells;
 }
 
 } // namespace nubo

@@ -78,6 +78,11 @@ struct ListPrintCell {
     bool take = true;
 };
 
+class CatalogModel;
+// The page's cells as printed: every filled cell when none is selected, else the selected ones
+// (the others keep their place, empty).
+QList<ListPrintCell> ListPrintCellsOf(const CatalogModel& model, const QString& folder);
+
 enum class ListPrintEnd {
     Done,
     PageFull, // the pictures placed so far were printed

@@ -1,6 +1,12 @@
 #include "catalog/slideshow.h"
 
+#include "catalog/catalogmodel.h"
 #include "core/inistore.h"
+#include "core/liststate.h"
+#include "core/paths.h"
+#include "imaging/loadpicture.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -257,6 +263,62 @@ void SlideShow::DoubleClickOnPicture()
 {
     if (close)
         close();
+}
+
+SlideSource SlideSource::Of(const CatalogModel& model, const QString& folder, SlidePaging paging)
+{
+    SlideSource s;
+    auto picture = [&](int entry) {
+        const CatalogEntry& e = *model.Entry(entry);
+        return SlidePicture { JoinPath(folder, e.name), e.archiveName, e.selected != 0, entry };
+    };
+    for (int p = 1; p <= model.cat.EntryCount; ++p)
+        if (const int entry = model.EntryAt(p); entry >= 0)
+            s.entries << picture(entry);
+    for (int cell = 1; cell <= model.FilledCells; ++cell)
+        if (const int entry = model.EntryOfCellIndex(cell); entry >= 0)
+            s.cells << picture(entry);
+    s.paging = paging;
+    s.currentEntry = model.CurrentEntry;
+    s.viewMode = model.CatalogMode == 0;
+    return s;
+}
+
+int SlideSource::StartPosition(int slideSelect) const
+{
+    const QList<SlidePicture>& pictures = For(slideSelect);
+    for (int i = 0; viewMode && currentEntry > 0 && i < pictures.size(); ++i)
+        if (pictures[i].entry == currentEntry - 1)
+            return i + 1;
+    return 1;
+}
+
+QList<int> SlideSource::MarkedEntries(int slideSelect, const QList<int>& positions) const
+{
+    const QList<SlidePicture>& pictures = For(slideSelect);
+    QList<int> out;
+    for (int k : positions)
+        if (k >= 1 && k <= pictures.size() && pictures[k - 1].entry >= 0)
+            out << pictures[k - 1].entry;
+    return out;
+}
+
+bool SlidePictureExists(const SlidePicture& p)
+{
+    if (p.archiveName.isEmpty())
+        return QFileInfo::exists(p.path);
+    return QFileInfo::exists(JoinPath(DirectoryPart(p.path), p.archiveName));
+}
+
+QImage LoadSlidePicture(const SlidePicture& p, bool upright, const SlideExtract& extract, const QString& workDir)
+{
+    LoadOptions o;
+    o.upright = upright;
+    o.archiveName = p.archiveName;
+    o.extract = extract;
+    o.workDir = workDir;
+    const LoadedPicture lp = LoadPicture(p.path, o);
+    return lp.error == 0 && !lp.placeholder ? lp.image : QImage();
 }
 
 QList<int> SlideShow::MarkedPositions() const

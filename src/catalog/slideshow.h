@@ -1,6 +1,7 @@
 #pragma once
 #include "core/settings.h"
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -41,11 +42,13 @@ public:
 };
 
 // One picture of the show: with "every picture" a catalog entry in display order, otherwise a
-// cell of the current page.
+// cell of the current page. An archive member's path is its archive's folder joined with the
+// member's name: no file of that name is read, the member comes out of the archive.
 struct SlidePicture {
     QString path;
     QString archiveName;
     bool selected = false;
+    int entry = -1; // the catalog entry (list index)
 };
 
 // The catalog's pages, for the page keys.
@@ -54,6 +57,34 @@ struct SlidePaging {
     int page = 1; // 1 based
     int lastPage = 1;
 };
+
+class CatalogModel;
+
+// What the catalog hands to a slideshow.
+struct SlideSource {
+    QList<SlidePicture> entries; // every picture of the list, in display order
+    QList<SlidePicture> cells; // the pictures of the current page's cells
+    SlidePaging paging;
+    int currentEntry = 0; // the catalog's current entry number (list index + 1); 0 none
+    bool viewMode = false;
+
+    // The catalog's pictures in the folder they were listed from.
+    static SlideSource Of(const CatalogModel& model, const QString& folder, SlidePaging paging);
+    // The pictures a show of a kind (SlideSelect) goes through.
+    const QList<SlidePicture>& For(int slideSelect) const { return slideSelect == 2 ? entries : cells; }
+    // Where a show of a kind starts: the current picture's place among its pictures in view
+    // mode, else (and when the current picture is not among them) the first.
+    int StartPosition(int slideSelect) const;
+    // The entries of the positions marked in a show of a kind.
+    QList<int> MarkedEntries(int slideSelect, const QList<int>& positions) const;
+};
+
+// Whether a show picture is there to load: a plain file, or the archive holding a member.
+bool SlidePictureExists(const SlidePicture& p);
+// A show picture through the one loader (a member extracted from its archive by `extract`
+// into workDir); null when it could not be shown.
+using SlideExtract = std::function<int(const QString& archivePath, const QString& member, QString* extracted)>;
+QImage LoadSlidePicture(const SlidePicture& p, bool upright, const SlideExtract& extract, const QString& workDir);
 
 enum class SlideKey { Tab, ShiftTab, Control, Escape, Space, Left, Up, Right, Down, PageUp, PageDown, Other };
 enum class SlideButton { Left, Right, Middle };

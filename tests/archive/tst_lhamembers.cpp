@@ -4,7 +4,8 @@
 #include "archive/lharchive.h"
 #include "archive/workextract.h"
 #include "catalog/catalogcommands.h"
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
+#include "catalog/slideshow.h"
 #include "fileops/thumbnails.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
@@ -115,6 +116,24 @@ private Q_SLOTS:
             qPrintable(err));
     }
 
+    // A slideshow shows a member out of its archive, never a plain file of the member's name
+    // beside it, and leaves no copy behind.
+    void slideShowsMember()
+    {
+        QImage plain(10, 10, QImage::Format_RGB32);
+        plain.fill(Qt::blue);
+        QVERIFY(plain.save(dir + "/a.png"));
+        const SlidePicture member { dir + "/a.png", "p.lzh", false, 0 };
+        QVERIFY(SlidePictureExists(member));
+        const QImage shown = LoadSlidePicture(member, true, hooks().extract, work);
+        QCOMPARE(shown.size(), QSize(64, 48));
+        QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::red));
+        QCOMPARE(leftIn(work), QStringList());
+        QVERIFY(SlidePictureExists({ dir + "/b.png", "p.lzh", false, 1 })); // no plain file of its name
+        QVERIFY(!SlidePictureExists({ dir + "/a.png", "gone.lzh", false, 0 }));
+        QVERIFY(LoadSlidePicture({ dir + "/c.png", "p.lzh", false, 2 }, true, hooks().extract, work).isNull());
+    }
+
     // The loader reads a member from a copy of its own and removes it; a member that cannot be
     // extracted leaves nothing to show.
     void loaderReadsMember_data()
@@ -185,7 +204,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         CatalogListState cat;
         fill(cat, { 1 });
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.CatalogSelectedCount = 1;
         CatalogCopyCommand(*app, s, dir, accept(), hooks(), FileWriter::System());
         QCOMPARE(QImage(dest + "/b.png").size(), QSize(20, 10));
@@ -231,7 +250,7 @@ private Q_SLOTS:
         CatalogListState cat;
         fill(cat, { 0, 1 });
         cat.CatalogList[0].name = "nothere.png";
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.CatalogSelectedCount = 2;
         QVERIFY(!CatalogMoveCommand(*app, s, dir, accept(), hooks(), FileWriter::System()));
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList { "b.png" });

@@ -1,6 +1,6 @@
 // A stand-in catalog for trying the catalog tools by hand: the pictures of one folder as
 // catalog entries, the first page's cells in a list, and one button per tool.
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 #include "catalog/ui/catalogoptionsdlg.h"
 #include "catalog/ui/conditiondlg.h"
 #include "catalog/ui/imageinfolist.h"
@@ -51,25 +51,24 @@ public:
         add("ItemSelect", QStringLiteral("条件選択"), [this, &cat] { RunConditionSelection(app_, cat, *this, 0, this); });
         add("ItemRelease", QStringLiteral("条件非選択"), [this, &cat] { RunConditionSelection(app_, cat, *this, 1, this); });
         add("InfoList", QStringLiteral("情報リスト"), [this, &cat] {
-            CatalogSession session(cat);
+            CatalogModel session(cat);
             session.CatalogMode = 1;
             ShowInfoList(app_, session, this);
         });
         add("Slide", QStringLiteral("ｽﾗｲﾄﾞ"), [this, &cat] {
             SlideSource s;
             for (int i = 0; i < cat.DisplayOrder.size(); ++i) {
-                const CatalogEntry& e = cat.CatalogList[cat.DisplayOrder[i]];
-                const SlidePicture p { JoinPath(app_.browser.list.CurrentFolder, e.name), e.archiveName, e.selected != 0 };
+                const int k = cat.DisplayOrder[i];
+                const CatalogEntry& e = cat.CatalogList[k];
+                const SlidePicture p { JoinPath(app_.browser.list.CurrentFolder, e.name), e.archiveName,
+                    e.selected != 0, k };
                 s.entries << p;
                 if (i < cellsPerPage_)
                     s.cells << p;
             }
             s.paging = { cellsPerPage_, 1, int((cat.DisplayOrder.size() + cellsPerPage_ - 1) / cellsPerPage_) };
-            for (int k : RunSlideShow(app_, s, this)) // a mark toggles cell k
-                if (k <= FilledCells()) {
-                    CatalogEntry& e = cat.CatalogList[CellEntry(k)];
-                    e.selected = e.selected ? 0 : -1;
-                }
+            for (int k : RunSlideShow(app_, s, this)) // a mark toggles its entry
+                cat.CatalogList[k].selected = cat.CatalogList[k].selected ? 0 : -1;
         });
         add("Wall", QStringLiteral("壁紙"), [this, &cat] {
             const int row = list_->currentRow();

@@ -1,7 +1,7 @@
 #include "fileops/safecopy.h"
 #include "core/liststate.h"
 #include "catalog/catalogcommands.h"
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 #include "core/appcontext.h"
 #include "core/errors.h"
 #include "core/startup.h"
@@ -114,7 +114,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         CatalogListState cat;
         fill(cat, { 0, 1, 2 });
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         QList<CatalogConfirm> seen;
         const bool changed = CatalogDeleteCommand(*app, s, dir, accept(&seen), {});
         NUBO_VERIFY_SCRIPT(p);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         CatalogListState cat;
         fill(cat, { 1 });
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         QList<CatalogConfirm> seen;
         const bool changed = CatalogDeleteCommand(*app, s, dir, accept(&seen), {});
         NUBO_VERIFY_SCRIPT(p);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         CatalogListState cat;
         fill(cat, { 1 });
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         QList<CatalogConfirm> seen;
         QVERIFY(!CatalogDeleteCommand(*app, s, dir, accept(&seen, false), {}));
         QCOMPARE(cat.CatalogList[1].mark2, 1);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         CatalogListState cat;
         fill(cat, { 0, 1, 2 });
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.CatalogSelectedCount = 3;
         QList<CatalogConfirm> seen;
         CatalogCopyCommand(*app, s, dir, accept(&seen), {}, FileWriter::System());
@@ -227,7 +227,7 @@ private Q_SLOTS:
         auto app = makeApp(p);
         CatalogListState cat;
         fill(cat, { 0, 1 });
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.CatalogSelectedCount = 2;
         QList<CatalogConfirm> seen;
         QVERIFY(!CatalogMoveCommand(*app, s, dir, accept(&seen), {}, FileWriter::System()));
@@ -253,7 +253,7 @@ private Q_SLOTS:
         cat.CatalogList[0].mark2 = 1; // delete
         cat.CatalogList[1].mark1 = 1; // copy
         cat.CatalogList[2].mark1 = cat.CatalogList[2].mark2 = 1; // move
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         QList<CatalogConfirm> seen;
         QVERIFY(CatalogAllProcCommand(*app, s, dir, accept(&seen), {}, FileWriter::System()));
         NUBO_VERIFY_SCRIPT(p);

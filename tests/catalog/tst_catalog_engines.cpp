@@ -1,5 +1,5 @@
 #include "catalog/cataloggrid.h"
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 #include "fileops/thumbnails.h"
 #include "catalog/pagejobs.h"
 #include "core/appcontext.h"
@@ -587,7 +587,7 @@ private Q_SLOTS:
             cat.DisplayOrder << i;
         }
         cat.EntryCount = 3;
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.InitVariable();
         s.ClearCells(4);
         for (int i = 1; i <= 3; ++i)
@@ -629,7 +629,7 @@ private Q_SLOTS:
         }
         cat.EntryCount = 4;
         cat.CatalogList[3].listRow = -1; // no row: cannot be selected
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.InitVariable();
         s.ClearCells(4);
         for (int i = 1; i <= 4; ++i)
@@ -660,7 +660,7 @@ private Q_SLOTS:
         CatalogEntry e;
         e.name = "a.jpg";
         cat.CatalogList << e;
-        CatalogSession s(cat);
+        CatalogModel s(cat);
         s.ClearCells(1);
         s.FillCell(1, 0);
         s.CommitRename(1, "b.jpg");

@@ -135,6 +135,15 @@ private Q_SLOTS:
         QCOMPARE(w.Grid1->item(1, 0)->text(), QString("*"));
         InfoList empty(*app, CatalogListState(), 0, 0);
         QCOMPARE(empty.Grid1->rowCount(), 7);
+        // Sorted, a double click opens the row's own picture, not the entry of the row's number.
+        CatalogListState sorted = cat;
+        sorted.DisplayOrder = { 2, 1, 0 };
+        InfoList z(*app, sorted, 0, 0);
+        int opened = -1;
+        z.openPicture = [&](int entry) { opened = entry; };
+        emit z.Grid1->cellDoubleClicked(0, 2);
+        QCOMPARE(z.Grid1->item(0, 2)->text(), QString("p2.jpg"));
+        QCOMPARE(opened, 2);
     }
 
     void slideOptionsDialog()

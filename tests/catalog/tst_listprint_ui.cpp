@@ -88,7 +88,7 @@ private Q_SLOTS:
         v.MenuItem("mnuMSelect")->trigger();
         QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_1"), Qt::LeftButton);
         QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_3"), Qt::LeftButton);
-        QCOMPARE(v.Session().CatalogSelectedCount, 2);
+        QCOMPARE(v.Model().CatalogSelectedCount, 2);
         v.MenuItem("mnuFPrintAll")->trigger();
         NUBO_VERIFY_SCRIPT(p);
         QVERIFY(v.isEnabled());

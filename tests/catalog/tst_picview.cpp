@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(cat.EntryCount < 6);
         for (int cell = 1; cell <= 6; ++cell)
-            if (v.Session().cells[cell - 1].entry < 0)
+            if (v.Model().cells[cell - 1].entry < 0)
                 QCOMPARE(v.findChild<QLabel*>(QString("Label2_%1").arg(cell))->text(), QString());
 
         v.PanelpicDisp(1);
@@ -269,11 +269,11 @@ private Q_SLOTS:
         waitFilled(v);
         QWidget* cell2 = v.findChild<QWidget*>("Panel3D1_2");
         QTest::mouseClick(cell2, Qt::LeftButton);
-        QCOMPARE(v.Session().highlighted, 2);
+        QCOMPARE(v.Model().highlighted, 2);
         QCOMPARE(v.findChild<QLabel*>("Panel3D3_0")->text(), QString("No.2  p001.jpg"));
         QVERIFY(v.ToolButton("Copy") != nullptr || true);
         QTest::mouseClick(cell2, Qt::LeftButton);
-        QCOMPARE(v.Session().highlighted, 0);
+        QCOMPARE(v.Model().highlighted, 0);
         // Select mode through the mode panel; clicks select and the main list follows.
         QTest::mouseClick(v.findChild<QLabel*>("Panel3D3_1"), Qt::LeftButton);
         QCOMPARE(v.findChild<QLabel*>("Panel3D3_1")->text(), QString("選択ﾓｰﾄﾞ"));
@@ -284,8 +284,8 @@ private Q_SLOTS:
         QVERIFY(!v.ToolButton("AllProc")->isEnabled());
         QVERIFY(v.ToolButton("Slide")->isEnabled());
         v.MenuItem("mnuSASelect_0")->trigger();
-        QCOMPARE(v.Session().CatalogSelectedCount, 5);
-        QVERIFY(!v.ToolButton("AllSelect")->isEnabled() || v.Session().FilledCells != 5);
+        QCOMPARE(v.Model().CatalogSelectedCount, 5);
+        QVERIFY(!v.ToolButton("AllSelect")->isEnabled() || v.Model().FilledCells != 5);
         v.close();
     }
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
         v.MenuItem("mnuFResize")->trigger();
         QCOMPARE(askedFolder, dir);
         QCOMPARE(askedName, QString("p001.jpg"));
-        const int entry = v.Session().CurrentEntry - 1;
+        const int entry = v.Model().CurrentEntry - 1;
         QCOMPARE(app->browser.catalog.CatalogList[entry].width, 32);
         QCOMPARE(app->browser.catalog.CatalogList[entry].bits, 8);
 
@@ -531,6 +531,48 @@ private Q_SLOTS:
         QCOMPARE(v.findChild<QLabel*>("Label2_1")->text(), QString("p003.jpg"));
         QCOMPARE(app->browser.catalog.CatalogSortKey, 1);
         QCOMPARE(app->browser.catalog.CatalogSortOrder, 2);
+        v.close();
+    }
+
+    // In a sorted catalog Enter opens the highlighted picture under its own number, also after
+    // the picture window stepped on to another; a member opens from a copy of its own.
+    void enterOpensHighlightedMember()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p, 4);
+        PicView v(*app);
+        QList<QPair<QString, int>> opened;
+        v.openImage
+            = [&](const QString& path, int entry, const PicView::PictureStepper&) { opened << qMakePair(path, entry); };
+        sizeFor(v, 2, 1);
+        v.OpenCatalog(false);
+        waitFilled(v);
+        v.SortCatalog(1, 2); // p003, p002 on the first page
+        waitFilled(v);
+        app->browser.catalog.CatalogList[3].archiveName = "p.lzh"; // p003.jpg is a member now
+        const QString copy = home + "/member-copy.jpg";
+        QStringList asked;
+        app->imaging.WorkExtract = [&](const QString& archive, const QString& member, QString* out) {
+            asked << archive + "|" + member;
+            QFile::remove(copy);
+            *out = copy;
+            return QFile::copy(dir + "/p000.jpg", copy) ? 0 : 1;
+        };
+        QTest::mouseClick(v.findChild<QWidget*>("Panel3D1_1"), Qt::LeftButton);
+        QCOMPARE(v.Model().CurrentEntry, 4);
+        QString path;
+        int entry = 0;
+        QVERIFY(v.StepPicture(1, &path, &entry));
+        QCOMPARE(entry, 3);
+        QCOMPARE(path, dir + "/p002.jpg");
+        v.findChild<QLineEdit*>("Text1")->clearFocus(); // Enter in the page box turns pages
+        QTest::keyClick(&v, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].second, 4);
+        QCOMPARE(opened[0].first, copy);
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(asked, QStringList { dir + "/p.lzh|p003.jpg" });
+        QCOMPARE(v.Model().CurrentEntry, 4);
         v.close();
     }
 

@@ -1,6 +1,6 @@
 #include "catalog/ui/conditiondlg.h"
 
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 #include "catalog/ui/conditionui.h"
 #include "core/appcontext.h"
 #include "core/paths.h"
@@ -358,52 +358,23 @@ void OpenConditionDialog(AppContext& app, CatalogListState& catalog, ConditionCa
         RunConditionSelection(app, catalog, host, 0, parent);
 }
 
-SessionConditionHost::SessionConditionHost(CatalogSession& session, std::function<void(int cell)> repaint)
-    : s_(session), repaint_(std::move(repaint))
+void RunConditionSelection(
+    AppContext& app, CatalogModel& model, int index, QWidget* parent, const ConditionStatus& status)
 {
-}
-
-int SessionConditionHost::FilledCells() const { return s_.FilledCells; }
-
-int SessionConditionHost::CellEntry(int cell) const
-{
-    return cell >= 1 && cell <= s_.cells.size() ? s_.cells[cell - 1].entry : -1;
-}
-
-bool SessionConditionHost::DisplayHoldsAll() const { return s_.cat.DisplayOrder.size() == s_.cat.CatalogList.size(); }
-
-void SessionConditionHost::EntrySelectionChanged(int entry, bool selected)
-{
-    s_.CatalogSelectedCount += selected ? 1 : -1;
-    s_.SyncMainListSelection(entry, selected);
-}
-
-void SessionConditionHost::PaintCell(int cell, bool)
-{
-    s_.PaintCellState(cell);
-    if (repaint_)
-        repaint_(cell);
-}
-
-void RunConditionSelection(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, int index,
-    QWidget* parent, const ConditionStatus& status)
-{
-    SessionConditionHost host(session, std::move(repaint));
-    const QString panel1 = session.panel1;
-    const int matched = RunConditionSelection(app, session.cat, host, index, parent, status);
-    session.panel1 = panel1;
+    const QString panel1 = model.panel1;
+    const int matched = RunConditionSelection(app, model.cat, model.ConditionHost(), index, parent, status);
+    model.panel1 = panel1;
     if (matched >= 0) {
-        session.conditionChangedCount = matched;
-        session.panel3 = QString::number(matched);
-        session.panel3ShowsCondition = true;
+        model.conditionChangedCount = matched;
+        model.panel3ShowsCondition = true;
+        model.SetPanel3(QString::number(matched));
     }
 }
 
-void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent,
-    const ConditionStatus& status)
+void OpenConditionDialog(AppContext& app, CatalogModel& model, QWidget* parent, const ConditionStatus& status)
 {
     if (JokenDlg::Of(app)->Ask())
-        RunConditionSelection(app, session, std::move(repaint), 0, parent, status);
+        RunConditionSelection(app, model, 0, parent, status);
 }
 
 bool ConditionsAreSet(AppContext& app) { return ConditionsSet(JokenDlg::Of(app)->Current()); }

@@ -12,23 +12,8 @@ class QPushButton;
 namespace nubo {
 
 class AppContext;
-class CatalogSession;
+class CatalogModel;
 class FileListHost;
-
-// A run's view of the catalog window's page.
-class SessionConditionHost : public ConditionCatalogHost {
-public:
-    SessionConditionHost(CatalogSession& session, std::function<void(int cell)> repaint);
-    int FilledCells() const override;
-    int CellEntry(int cell) const override;
-    bool DisplayHoldsAll() const override;
-    void EntrySelectionChanged(int entry, bool selected) override;
-    void PaintCell(int cell, bool selected) override;
-
-private:
-    CatalogSession& s_;
-    std::function<void(int)> repaint_;
-};
 
 // The condition dialog. One lives for the whole run beside the main window and is hidden, not
 // closed, so the conditions stay.
@@ -94,11 +79,10 @@ using ConditionStatus = std::function<void(bool running, const QString& state, i
 // matched count, -1 when cancelled.
 int RunConditionSelection(AppContext& app, CatalogListState& catalog, ConditionCatalogHost& host, int index,
     QWidget* parent, const ConditionStatus& status = {});
-// The same over the catalog window's session; panel 3 shows the matched count.
-void OpenConditionDialog(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, QWidget* parent,
-    const ConditionStatus& status = {});
-void RunConditionSelection(AppContext& app, CatalogSession& session, std::function<void(int cell)> repaint, int index,
-    QWidget* parent, const ConditionStatus& status = {});
+// The same over the catalog model; panel 3 shows the matched count.
+void OpenConditionDialog(AppContext& app, CatalogModel& model, QWidget* parent, const ConditionStatus& status = {});
+void RunConditionSelection(
+    AppContext& app, CatalogModel& model, int index, QWidget* parent, const ConditionStatus& status = {});
 // Whether the conditions of this run select anything (the catalog's condition keys).
 bool ConditionsAreSet(AppContext& app);
 // The main window's "画像検索(&B)" over its list.

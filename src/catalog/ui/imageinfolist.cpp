@@ -1,6 +1,6 @@
 #include "catalog/ui/imageinfolist.h"
 
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 #include "core/appcontext.h"
 #include "core/busycursor.h"
 #include "core/liststate.h"
@@ -82,8 +82,8 @@ InfoList::InfoList(AppContext& app, const CatalogListState& catalog, int mode, i
         refreshMarks();
     });
     connect(Grid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (openPicture && row < state_.Rows())
-            openPicture(JoinPath(app_.browser.list.CurrentFolder, state_.Text(row + 1, 2)), row + 1);
+        if (openPicture && state_.EntryOfRow(row + 1) >= 0)
+            openPicture(state_.EntryOfRow(row + 1));
     });
     connect(mnuEE[0], &QAction::triggered, this, [this] {
         state_.SelectErrors();
@@ -123,23 +123,14 @@ void InfoList::sizeColumns()
         Grid1->setColumnWidth(c, qMax(12, w * InfoListColumn(c).percent / 100));
 }
 
-InfoListOutcome ShowInfoList(AppContext& app, CatalogSession& session, QWidget* parent,
-    std::function<void(const QString& path, int number)> openPicture)
+InfoListOutcome ShowInfoList(
+    AppContext& app, CatalogModel& model, QWidget* parent, std::function<void(int entry)> openPicture)
 {
-    CatalogListState& catalog = session.cat;
-    InfoList dlg(app, catalog, session.CatalogMode, session.CurrentEntry, parent);
+    InfoList dlg(app, model.cat, model.CatalogMode, model.CurrentEntry, parent);
     dlg.openPicture = std::move(openPicture);
     // Esc and the close box leave the selection like "終了" but ask for no highlight.
     const bool ended = dlg.exec() == QDialog::Accepted;
-    for (const auto& [entry, on] : dlg.State().SelectionOnClose()) {
-        catalog.CatalogList[entry].selected = on ? -1 : 0;
-        session.SyncMainListSelection(entry, on);
-    }
-    int count = 0;
-    for (const CatalogEntry& e : catalog.CatalogList)
-        count += e.selected != 0;
-    session.CatalogSelectedCount = count;
-    session.RepaintSelectionFrames();
+    model.SetSelection(dlg.State().SelectionOnClose());
     return { ended ? dlg.State().CursorEntry() : -1 };
 }
 

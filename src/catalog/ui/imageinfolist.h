@@ -13,7 +13,7 @@ class QTableWidget;
 namespace nubo {
 
 class AppContext;
-class CatalogSession;
+class CatalogModel;
 
 // "ファイル情報リスト": the grid of the catalog's pictures.
 class InfoList : public DialogBase {
@@ -21,8 +21,8 @@ class InfoList : public DialogBase {
 public:
     InfoList(AppContext& app, const CatalogListState& catalog, int mode, int currentEntry, QWidget* parent = nullptr);
     InfoListState& State() { return state_; }
-    // Opens a picture (path, row number) on a double click; unset: nothing happens.
-    std::function<void(const QString& path, int number)> openPicture;
+    // Opens a row's picture (its catalog entry) on a double click; unset: nothing happens.
+    std::function<void(int entry)> openPicture;
 
     QTableWidget* Grid1;
     QLabel* lblTotalCount;
@@ -46,7 +46,7 @@ struct InfoListOutcome {
 };
 // "情報リスト(&L)": shows the list modal and leaves its selection on the entries and the main
 // list; the selected count is counted again and the page's selection colours painted again.
-InfoListOutcome ShowInfoList(AppContext& app, CatalogSession& session, QWidget* parent,
-    std::function<void(const QString& path, int number)> openPicture = {});
+InfoListOutcome ShowInfoList(
+    AppContext& app, CatalogModel& model, QWidget* parent, std::function<void(int entry)> openPicture = {});
 
 } // namespace nubo

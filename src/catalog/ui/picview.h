@@ -1,10 +1,10 @@
 #pragma once
 #include "catalog/albumlist.h"
 #include "catalog/catalogcommands.h"
+#include "catalog/catalogfill.h"
 #include "catalog/cataloggrid.h"
-#include "catalog/checkingfill.h"
-#include "catalog/catalogsession.h"
-#include "catalog/pagejobs.h"
+#include "catalog/catalogmodel.h"
+#include "catalog/ui/catalogcells.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -43,18 +43,16 @@ public:
     void PanelpicDisp(int page);
     void InitVariable();
 
-    CatalogSession& Session() { return session_; }
+    CatalogModel& Model() { return model_; }
     int CurrentPage() const { return currentPage_; }
     int LastPage() const;
     int CellsPerPage() const { return grid_.CellsPerPage(); }
-    int CreatedCells() const { return int(cells_.size()); }
-    bool Filling() const { return queue_.Busy() || checking_.Running(); }
-    int ShownCount() const { return shown_; }
+    int CreatedCells() const { return cells_->Created(); }
+    bool Filling() const { return fill_.Busy(); }
     QAction* ToolButton(const QString& key) const { return buttons_.value(key); }
     // The keys on the toolbar, in their order.
     QStringList ToolbarOrder() const;
     QAction* MenuItem(const QString& name) const { return actions_.value(name); }
-    ThumbnailQueue& Queue() { return queue_; }
 
     // The window shows the pictures of an album file (set by the album list): that list is
     // complete, so its pages never examine the main list.
@@ -128,31 +126,17 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    QString memberCopy_; // the work copy of the member last opened, removed with the next one
-    struct Cell {
-        QFrame* panel = nullptr;
-        QLabel* image = nullptr;
-        QLabel* caption = nullptr;
-        bool thumbnail = false;
-    };
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
     void relayout(bool force);
-    void ensureCells();
-    void placeCells();
     void setPageRange();
-    void paintCell(int cell);
     void paintCells();
     void updatePanels();
-    void fillCatalogPage(int page, int skipCache);
-    void fillWhileChecking(int page, int skipCache);
-    void cellFound(int cell, int entry);
-    void checkingFinished();
-    void listExamined();
+    void fillPage(int page, int skipCache);
     bool checkingMode() const;
-    void thumbnailReady(quint64 batch, int cell, int entry, const ThumbnailResult& r);
-    void fillFinished(quint64 batch);
+    void listExamined();
+    void fillFinished();
     // The rest of the folder into the cache once the page is done (following pages first).
     void startAhead();
     void stopFill();
@@ -160,7 +144,8 @@ private:
     void cellClicked(int cell, bool left);
     void cellDoubleClicked(int cell, bool onCaption);
     void commitEdit(bool applyNow = true);
-    QString pathForViewing(const CatalogEntry& e);
+    // A path to view an entry by (a member's work copy); says so when the picture is gone.
+    QString viewPath(int entry);
     void turnPage(int step);
     void setToolbarOrder(const QStringList& order);
     void customizeToolbar();
@@ -181,13 +166,11 @@ private:
     void mirrorFileMenu();
     void applyRefresh();
     QString folder() const;
-    int cellAt(QObject* o) const;
     int px(double twips, bool horizontal = true) const;
 
     AppContext& app_;
-    CatalogSession session_;
-    ThumbnailQueue queue_;
-    CheckingFill checking_;
+    CatalogModel model_;
+    CatalogFill fill_;
     CatalogGrid grid_;
     QWidget* area_ = nullptr;
     QToolBar* toolbar_ = nullptr;
@@ -202,18 +185,14 @@ private:
     QScrollBar* vscroll_ = nullptr;
     QLineEdit* text2_ = nullptr;
     QTimer* pageTimer_ = nullptr;
-    QList<Cell> cells_;
+    CatalogCells* cells_ = nullptr;
     QMap<QString, QAction*> buttons_;
     QMap<QString, QAction*> actions_;
     QMap<QString, std::function<void()>> handlers_; // menu items whose command is built
     QMenu* selectMenu_ = nullptr;
     QPointer<SortDlg> sortDlg_;
     int currentPage_ = 1;
-    int pageFirst_ = 0;
-    int shown_ = 0;
     int editCell_ = 0;
-    int skipCache_ = 0;
-    quint64 batch_ = 0;
     bool silence_ = false;
     bool stopRequested_ = false;
     bool fillInhibit_ = false;
@@ -221,7 +200,6 @@ private:
     bool pageBoxFocused_ = false;
     bool closing_ = false;
     bool busyCursor_ = false;
-    bool releaseAfterDoubleClick_ = false;
     bool printing_ = false;
     int lastKey_ = 0;
 };

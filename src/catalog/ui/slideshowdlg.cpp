@@ -30,14 +30,9 @@ namespace {
 QString idx(const char* name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
 
 int px(int twips) { return TwipsToPixels(twips); }
-int tw(int pixels) { return int(RoundEven(pixels * TwipsPerPixelX())); }
-
-QImage decode(const QString& path, bool upright)
+int tw(int pixels)
 {
-    LoadOptions o;
-    o.upright = upright;
-    const LoadedPicture lp = LoadPicture(path, o);
-    return lp.error == 0 && !lp.placeholder ? lp.image : QImage();
+    return int(RoundEven(pixels * TwipsPerPixelX()));
 }
 } // namespace
 
@@ -267,23 +262,26 @@ int ScreenDlg::Run()
 void ScreenDlg::prefetch(int position)
 {
     const SlidePicture* pic = show_->Picture(position);
-    if (!pic || ahead_.contains(position) || !QFileInfo::exists(pic->path))
+    if (!pic || ahead_.contains(position) || !SlidePictureExists(*pic))
         return;
-    ahead_.insert(position, QtConcurrent::run(decode, pic->path, app_.settings.select.ExifRotate));
+    ahead_.insert(position,
+        QtConcurrent::run(LoadSlidePicture, *pic, app_.settings.select.ExifRotate, app_.imaging.WorkExtract,
+            app_.settings.env.WorkDir));
 }
 
 void ScreenDlg::display(int position)
 {
     const SlidePicture* pic = show_->Picture(position);
     picture_ = QImage();
-    if (pic && QFileInfo::exists(pic->path)) {
+    if (pic && SlidePictureExists(*pic)) {
         auto it = ahead_.find(position);
         if (it != ahead_.end()) {
             picture_ = it->result();
             ahead_.erase(it);
         } else {
             BusyCursor busy;
-            picture_ = decode(pic->path, app_.settings.select.ExifRotate);
+            picture_ = LoadSlidePicture(
+                *pic, app_.settings.select.ExifRotate, app_.imaging.WorkExtract, app_.settings.env.WorkDir);
         }
     }
     // Drop what is no longer near, then decode the next picture while this one shows.
@@ -391,16 +389,25 @@ void ScreenDlg::resizeEvent(QResizeEvent* e)
 
 QList<int> RunSlideShow(AppContext& app, const SlideSource& source, QWidget* parent)
 {
-    const int start = source.viewMode && source.currentEntry > 0 ? source.currentEntry : 1;
-    SlideDlg dlg(app, start, parent);
+    int proposed = source.StartPosition(ReadSlideOptions(app.ini).base.SlideSelect);
+    SlideDlg dlg(app, proposed, parent);
+    // The start proposed follows the kind of show chosen; a number typed in stays.
+    for (int i = 0; i < 3; ++i)
+        QObject::connect(dlg.Option3[i], &QRadioButton::toggled, &dlg, [&dlg, &source, &proposed, i](bool on) {
+            if (!on || LeadingNumber(dlg.Text3->text()) != proposed)
+                return;
+            proposed = source.StartPosition(i);
+            dlg.Text3->setText(QString::number(proposed));
+        });
     if (dlg.exec() != QDialog::Accepted || dlg.Cancelled())
         return {};
     const SlideShowOptions o = dlg.Options();
     if (!o.base.Slidechk)
         return {};
-    ScreenDlg screen(app, o.base.SlideSelect == 2 ? source.entries : source.cells, o, dlg.StartPosition(), source.paging, parent);
+    const int kind = o.base.SlideSelect;
+    ScreenDlg screen(app, source.For(kind), o, dlg.StartPosition(), source.paging, parent);
     screen.Run();
-    return screen.Show().MarkedPositions();
+    return source.MarkedEntries(kind, screen.Show().MarkedPositions());
 }
 
 } // namespace nubo

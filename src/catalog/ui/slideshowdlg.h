@@ -18,15 +18,6 @@ namespace nubo {
 
 class AppContext;
 
-// What the catalog hands to a slideshow.
-struct SlideSource {
-    QList<SlidePicture> entries; // every picture of the list, in display order
-    QList<SlidePicture> cells; // the pictures of the current page's cells
-    SlidePaging paging;
-    int currentEntry = 0; // the catalog's current position; 0 none
-    bool viewMode = false;
-};
-
 // "ｽﾗｲﾄﾞｵﾌﾟｼｮﾝ".
 class SlideDlg : public DialogBase {
     Q_OBJECT
@@ -108,8 +99,8 @@ private:
     QHash<int, QFuture<QImage>> ahead_; // pictures decoded in the background
 };
 
-// "ｽﾗｲﾄﾞ(&S)...": the options and the show; the positions marked during the show (with
-// "every picture" entry positions, else cell positions). Empty when nothing ran.
+// "ｽﾗｲﾄﾞ(&S)...": the options and the show; the catalog entries marked during the show.
+// Empty when nothing ran.
 QList<int> RunSlideShow(AppContext& app, const SlideSource& source, QWidget* parent);
 
 } // namespace nubo

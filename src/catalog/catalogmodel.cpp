@@ -1,18 +1,122 @@
-#include "catalog/catalogsession.h"
+#include "catalog/catalogmodel.h"
 
 #include "core/liststate.h"
+#include "core/paths.h"
 #include "imaging/formatnames.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace nubo {
 
 using namespace cellcolour;
 
-CatalogSession::CatalogSession(CatalogListState& c)
-    : cat(c)
+CatalogModel::CatalogModel(CatalogListState& c, QObject* parent)
+    : QObject(parent)
+    , cat(c)
 {
 }
 
-void CatalogSession::InitVariable()
+// ---- entries, positions and cells
+
+const CatalogEntry* CatalogModel::Entry(int entry) const
+{
+    return entry >= 0 && entry < cat.CatalogList.size() ? &cat.CatalogList[entry] : nullptr;
+}
+
+int CatalogModel::EntryAt(int position) const
+{
+    if (position < 1 || position > cat.EntryCount || position > cat.DisplayOrder.size())
+        return -1;
+    const int entry = cat.DisplayOrder[position - 1];
+    return Entry(entry) ? entry : -1;
+}
+
+int CatalogModel::PositionOf(int entry) const
+{
+    const qsizetype at = cat.DisplayOrder.indexOf(entry);
+    return at >= 0 && at < cat.EntryCount ? int(at) + 1 : 0;
+}
+
+int CatalogModel::CellOf(int entry) const
+{
+    for (int i = 0; entry >= 0 && i < FilledCells && i < cells.size(); ++i)
+        if (cells[i].entry == entry)
+            return i + 1;
+    return 0;
+}
+
+int CatalogModel::EntryOfCellIndex(int cell) const
+{
+    if (cell < 1 || cell > cells.size())
+        return -1;
+    const int entry = cells[cell - 1].entry;
+    return Entry(entry) ? entry : -1;
+}
+
+void CatalogModel::SetCurrent(int entry)
+{
+    const CatalogEntry* e = Entry(entry);
+    if (!e)
+        return;
+    CurrentEntry = entry + 1;
+    CurrentFileName = FileNameOf(entry);
+    emit CurrentChanged(entry);
+}
+
+QString CatalogModel::FileNameOf(int entry) const
+{
+    const CatalogEntry* e = Entry(entry);
+    if (!e)
+        return QString();
+    return e->formerName.isEmpty() ? e->name : e->formerName;
+}
+
+QString CatalogModel::ViewPath(int entry, const QString& folder, const Extract& extract)
+{
+    const CatalogEntry* e = Entry(entry);
+    if (!e)
+        return QString();
+    const QString name = FileNameOf(entry);
+    if (e->archiveName.isEmpty()) {
+        const QString path = JoinPath(folder, name);
+        return QFileInfo::exists(path) ? path : QString();
+    }
+    // A member has no file of its own: it is viewed from a copy in the work folder, never from
+    // a file of the same name beside its archive.
+    QString copy;
+    if (!extract || extract(JoinPath(folder, e->archiveName), name, &copy) != 0 || !QFileInfo::exists(copy))
+        return QString();
+    DropMemberCopy();
+    memberCopy_ = copy;
+    return copy;
+}
+
+QString CatalogModel::PlainPath(int entry, const QString& folder) const
+{
+    const CatalogEntry* e = Entry(entry);
+    return e && e->archiveName.isEmpty() ? JoinPath(folder, e->name) : QString();
+}
+
+void CatalogModel::SetEntrySize(int entry, QSize size, int bits)
+{
+    if (!Entry(entry))
+        return;
+    CatalogEntry& e = cat.CatalogList[entry];
+    e.width = size.width();
+    e.height = size.height();
+    e.bits = bits;
+    SetPanel2Texts(entry);
+}
+
+void CatalogModel::DropMemberCopy()
+{
+    if (!memberCopy_.isEmpty())
+        QFile::remove(memberCopy_);
+    memberCopy_.clear();
+}
+
+void CatalogModel::InitVariable()
 {
     FilledCells = 0;
     CatalogMode = 0;
@@ -26,14 +130,22 @@ void CatalogSession::InitVariable()
     panel1.clear();
     panel3.clear();
     renamesPending = false;
+    allCellsChanged();
 }
 
-CatalogCell* CatalogSession::cellAt(int cell)
+void CatalogModel::allCellsChanged()
+{
+    if (!cells.isEmpty())
+        emit CellsChanged(1, int(cells.size()));
+    emit PanelsChanged();
+}
+
+CatalogCell* CatalogModel::cellAt(int cell)
 {
     return cell >= 1 && cell <= cells.size() ? &cells[cell - 1] : nullptr;
 }
 
-CatalogEntry* CatalogSession::EntryOfCell(int cell)
+CatalogEntry* CatalogModel::EntryOfCell(int cell)
 {
     const CatalogCell* c = cellAt(cell);
     if (!c || c->entry < 0 || c->entry >= cat.CatalogList.size())
@@ -41,7 +153,7 @@ CatalogEntry* CatalogSession::EntryOfCell(int cell)
     return &cat.CatalogList[c->entry];
 }
 
-void CatalogSession::ClearCells(int count)
+void CatalogModel::ClearCells(int count)
 {
     while (cells.size() < count)
         cells << CatalogCell();
@@ -53,9 +165,10 @@ void CatalogSession::ClearCells(int count)
     panel2[0].clear();
     panel2[1].clear();
     panel2[2].clear();
+    allCellsChanged();
 }
 
-void CatalogSession::FillCell(int cell, int entry)
+void CatalogModel::FillCell(int cell, int entry)
 {
     while (cells.size() < cell)
         cells << CatalogCell();
@@ -67,35 +180,47 @@ void CatalogSession::FillCell(int cell, int entry)
     PaintCellState(cell);
 }
 
-void CatalogSession::PaintCellState(int cell)
+void CatalogModel::DropCells(const QList<int>& cellsToEmpty)
+{
+    for (int cell : cellsToEmpty)
+        if (CatalogCell* c = cellAt(cell))
+            *c = CatalogCell();
+    int filled = 0;
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i].entry >= 0)
+            filled = i + 1;
+    FilledCells = filled;
+    allCellsChanged();
+}
+
+void CatalogModel::PaintCellState(int cell)
 {
     CatalogCell* c = cellAt(cell);
     const CatalogEntry* e = EntryOfCell(cell);
     if (!c)
         return;
     c->colours = kPlain;
-    if (!e)
-        return;
-    if (CatalogMode == 2) {
+    if (e && CatalogMode == 2) {
         if (e->mark1 && e->mark2)
             c->colours = kMoveMark;
         else if (e->mark2)
             c->colours = kDeleteMark;
         else if (e->mark1)
             c->colours = kCopyMark;
-    } else if (e->selected) {
+    } else if (e && e->selected) {
         c->colours = kSelected;
     }
+    emit CellsChanged(cell, cell);
 }
 
-void CatalogSession::clearAllMarks()
+void CatalogModel::clearAllMarks()
 {
     DeleteMarkCount = CopyMarkCount = MoveMarkCount = 0;
     for (CatalogEntry& e : cat.CatalogList)
         e.mark1 = e.mark2 = 0;
 }
 
-void CatalogSession::EnterViewMode()
+void CatalogModel::EnterViewMode()
 {
     CatalogMode = 0;
     panel1 = QStringLiteral("表示ﾓｰﾄﾞ");
@@ -114,9 +239,10 @@ void CatalogSession::EnterViewMode()
         panel2[1].clear();
         panel2[2].clear();
     }
+    allCellsChanged();
 }
 
-void CatalogSession::EnterSelectMode()
+void CatalogModel::EnterSelectMode()
 {
     CatalogMode = 1;
     panel1 = QStringLiteral("選択ﾓｰﾄﾞ");
@@ -130,15 +256,16 @@ void CatalogSession::EnterSelectMode()
     RepaintSelectionFrames();
 }
 
-void CatalogSession::EnterCopyDeleteMoveMode()
+void CatalogModel::EnterCopyDeleteMoveMode()
 {
     CatalogMode = 2;
     panel1 = QStringLiteral("複写･削除･移動ﾓｰﾄﾞ");
     for (int i = 1; i <= FilledCells; ++i)
         PaintCellState(i);
+    emit PanelsChanged();
 }
 
-void CatalogSession::EnterMode(int mode)
+void CatalogModel::EnterMode(int mode)
 {
     if (mode == 1)
         EnterSelectMode();
@@ -148,12 +275,12 @@ void CatalogSession::EnterMode(int mode)
         EnterViewMode();
 }
 
-void CatalogSession::CycleMode()
+void CatalogModel::CycleMode()
 {
     EnterMode((CatalogMode + 1) % 3);
 }
 
-bool CatalogSession::ClickCell(int cell, bool leftButton)
+bool CatalogModel::ClickCell(int cell, bool leftButton)
 {
     CatalogCell* c = cellAt(cell);
     CatalogEntry* e = EntryOfCell(cell);
@@ -166,6 +293,7 @@ bool CatalogSession::ClickCell(int cell, bool leftButton)
             panel0[1] = savedPanel0[1];
             panel0Form = savedPanel0Form;
             const bool same = highlighted == cell;
+            emit CellsChanged(highlighted, highlighted);
             highlighted = 0;
             if (same) {
                 SetPanel2Texts(c->entry);
@@ -177,9 +305,9 @@ bool CatalogSession::ClickCell(int cell, bool leftButton)
         savedPanel0[1] = panel0[1];
         savedPanel0Form = panel0Form;
         c->colours = kHighlighted;
-        CurrentFileName = e->formerName.isEmpty() ? e->name : e->formerName;
-        CurrentEntry = c->entry + 1;
         highlighted = cell;
+        emit CellsChanged(cell, cell);
+        SetCurrent(c->entry);
         SetPanel0Texts(cell);
     } else if (CatalogMode == 0 || CatalogMode == 1) {
         ToggleCellSelection(cell);
@@ -195,10 +323,11 @@ bool CatalogSession::ClickCell(int cell, bool leftButton)
         panel3 = QString::number(DeleteMarkCount + CopyMarkCount);
     }
     SetPanel2Texts(c->entry);
+    emit CellsChanged(cell, cell);
     return true;
 }
 
-void CatalogSession::ToggleCellSelection(int cell)
+void CatalogModel::ToggleCellSelection(int cell)
 {
     const CatalogEntry* e = EntryOfCell(cell);
     if (!e)
@@ -207,9 +336,10 @@ void CatalogSession::ToggleCellSelection(int cell)
     panel3 = QString::number(CatalogSelectedCount);
     if (cell == highlighted)
         savedColours = cells[cell - 1].colours;
+    emit PanelsChanged();
 }
 
-void CatalogSession::SetCellSelected(int cell, bool value)
+void CatalogModel::SetCellSelected(int cell, bool value)
 {
     CatalogCell* c = cellAt(cell);
     CatalogEntry* e = EntryOfCell(cell);
@@ -220,9 +350,10 @@ void CatalogSession::SetCellSelected(int cell, bool value)
     c->colours = value ? kSelected : kPlain;
     e->selected = value ? -1 : 0;
     SyncMainListSelection(c->entry, value);
+    emit CellsChanged(cell, cell);
 }
 
-void CatalogSession::SyncMainListSelection(int entry, bool value)
+void CatalogModel::SyncMainListSelection(int entry, bool value)
 {
     if (!mainListSync || entry < 0 || entry >= cat.CatalogList.size())
         return;
@@ -238,7 +369,7 @@ void CatalogSession::SyncMainListSelection(int entry, bool value)
     mainListSync(e.listRow, value);
 }
 
-void CatalogSession::SelectAll(int index)
+void CatalogModel::SelectAll(int index)
 {
     const bool value = index == 0;
     for (int i = 0; i < cat.CatalogList.size(); ++i) {
@@ -250,16 +381,47 @@ void CatalogSession::SelectAll(int index)
     for (int i = 1; i <= FilledCells; ++i)
         cells[i - 1].colours = value ? kSelected : kPlain;
     panel3 = QString::number(CatalogSelectedCount);
+    allCellsChanged();
 }
 
-void CatalogSession::SelectPage(int index)
+void CatalogModel::SelectPage(int index)
 {
     for (int i = 1; i <= FilledCells; ++i)
         SetCellSelected(i, index == 0);
     panel3 = QString::number(CatalogSelectedCount);
+    emit PanelsChanged();
 }
 
-void CatalogSession::RepaintSelectionFrames()
+void CatalogModel::SetSelection(const QList<QPair<int, bool>>& entries)
+{
+    for (const auto& [entry, on] : entries) {
+        if (!Entry(entry))
+            continue;
+        cat.CatalogList[entry].selected = on ? -1 : 0;
+        SyncMainListSelection(entry, on);
+    }
+    RecountSelection();
+    RepaintSelectionFrames();
+}
+
+void CatalogModel::RecountSelection()
+{
+    int n = 0;
+    for (const CatalogEntry& e : cat.CatalogList)
+        n += e.selected ? 1 : 0;
+    CatalogSelectedCount = n;
+}
+
+void CatalogModel::ApplySlideMarks(const QList<int>& entries)
+{
+    if (CatalogMode > 1)
+        return;
+    for (int entry : entries)
+        if (const int cell = CellOf(entry))
+            ToggleCellSelection(cell);
+}
+
+void CatalogModel::RepaintSelectionFrames()
 {
     for (int i = 1; i <= FilledCells; ++i) {
         const CatalogEntry* e = EntryOfCell(i);
@@ -269,16 +431,28 @@ void CatalogSession::RepaintSelectionFrames()
         else if (c.colours.panel != kPurple)
             c.colours = kPlain;
     }
+    allCellsChanged();
 }
 
-void CatalogSession::ClearHighlight()
+void CatalogModel::ClearHighlight()
 {
-    if (CatalogCell* h = cellAt(highlighted))
+    if (CatalogCell* h = cellAt(highlighted)) {
         h->colours = savedColours;
+        emit CellsChanged(highlighted, highlighted);
+    }
     highlighted = 0;
 }
 
-void CatalogSession::SetPanel0Texts(int cell)
+void CatalogModel::EntryChanged(int entry)
+{
+    if (const int cell = CellOf(entry)) {
+        if (CatalogCell* c = cellAt(cell))
+            c->caption = cat.CatalogList[entry].name;
+        emit CellsChanged(cell, cell);
+    }
+}
+
+void CatalogModel::SetPanel0Texts(int cell)
 {
     const CatalogCell* c = cellAt(cell);
     const CatalogEntry* e = EntryOfCell(cell);
@@ -288,14 +462,16 @@ void CatalogSession::SetPanel0Texts(int cell)
     panel0[0] = QStringLiteral("No.") + QString::number(c->entry + 1) + QStringLiteral("  ") + name;
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     panel0[1] = dot >= 0 ? name.left(dot) : name;
+    emit PanelsChanged();
 }
 
-void CatalogSession::SetPanel2Texts(int entry)
+void CatalogModel::SetPanel2Texts(int entry)
 {
     if (entry < 0 || entry >= cat.CatalogList.size()) {
         panel2[0].clear();
         panel2[1].clear();
         panel2[2].clear();
+        emit PanelsChanged();
         return;
     }
     if (fetchInfo)
@@ -305,23 +481,39 @@ void CatalogSession::SetPanel2Texts(int entry)
         + QString::number(e.bits) + QStringLiteral("ﾋﾞｯﾄ");
     panel2[1] = FormatName(e.formatCode);
     panel2[2] = e.dateText + QStringLiteral(" (") + GroupedNumber(e.size) + QLatin1Char(')');
+    emit PanelsChanged();
 }
 
-void CatalogSession::TogglePanel3()
+void CatalogModel::TogglePanel0()
+{
+    panel0Form = 1 - panel0Form;
+    emit PanelsChanged();
+}
+
+void CatalogModel::CyclePanel2()
+{
+    panel2Form = (panel2Form + 1) % 3;
+    emit PanelsChanged();
+}
+
+void CatalogModel::SetPanel3(const QString& text)
+{
+    panel3 = text;
+    emit PanelsChanged();
+}
+
+void CatalogModel::TogglePanel3()
 {
     panel3ShowsCondition = !panel3ShowsCondition;
     if (panel3ShowsCondition) {
-        panel3 = QString::number(conditionChangedCount);
+        SetPanel3(QString::number(conditionChangedCount));
         return;
     }
-    int n = 0;
-    for (const CatalogEntry& e : cat.CatalogList)
-        n += e.selected ? 1 : 0;
-    CatalogSelectedCount = n;
-    panel3 = QString::number(n);
+    RecountSelection();
+    SetPanel3(QString::number(CatalogSelectedCount));
 }
 
-void CatalogSession::CommitRename(int cell, const QString& text)
+void CatalogModel::CommitRename(int cell, const QString& text)
 {
     CatalogCell* c = cellAt(cell);
     CatalogEntry* e = EntryOfCell(cell);
@@ -332,9 +524,10 @@ void CatalogSession::CommitRename(int cell, const QString& text)
         e->formerName = e->name;
     e->name = text;
     renamesPending = true;
+    emit CellsChanged(cell, cell);
 }
 
-bool CatalogSession::AnyFilledCellSelected() const
+bool CatalogModel::AnyFilledCellSelected() const
 {
     for (int i = 0; i < FilledCells && i < cells.size(); ++i) {
         const int k = cells[i].entry;
@@ -344,7 +537,7 @@ bool CatalogSession::AnyFilledCellSelected() const
     return false;
 }
 
-QMap<QString, bool> CatalogSession::ToolButtonEnable(bool conditionsSet) const
+QMap<QString, bool> CatalogModel::ToolButtonEnable(bool conditionsSet) const
 {
     QMap<QString, bool> m;
     const bool filled = FilledCells > 0;
@@ -369,6 +562,22 @@ QMap<QString, bool> CatalogSession::ToolButtonEnable(bool conditionsSet) const
     for (const char* k : { "AllRelease", "PicRelease", "ReDispPicCache", "ReDispPic" })
         m.insert(QLatin1String(k), CatalogSelectedCount >= 1);
     return m;
+}
+
+bool CatalogModel::Host::DisplayHoldsAll() const
+{
+    return m_.cat.DisplayOrder.size() == m_.cat.CatalogList.size();
+}
+
+void CatalogModel::Host::EntrySelectionChanged(int entry, bool selected)
+{
+    m_.CatalogSelectedCount += selected ? 1 : -1;
+    m_.SyncMainListSelection(entry, selected);
+}
+
+void CatalogModel::Host::PaintCell(int cell, bool)
+{
+    m_.PaintCellState(cell);
 }
 
 QString GroupedNumber(qint64 n)
