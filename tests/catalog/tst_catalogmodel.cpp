@@ -32,12 +32,13 @@ class TestCatalogModel : public QObject {
         cat.EntryCount = 5;
         return cat;
     }
-    static void fillPage(CatalogModel& m)
+    // Page 1 of three cells (entries 4, 3, 2) or page 2 (entries 1, 0).
+    static void fillPage(CatalogModel& m, int page = 1)
     {
         m.InitVariable();
         m.ClearCells(3);
-        for (int cell = 1; cell <= 3; ++cell)
-            m.FillCell(cell, m.EntryAt(cell));
+        for (int cell = 1; cell <= 3 && m.EntryAt((page - 1) * 3 + cell) >= 0; ++cell)
+            m.FillCell(cell, m.EntryAt((page - 1) * 3 + cell));
     }
 
 private Q_SLOTS:
@@ -121,17 +122,21 @@ private Q_SLOTS:
     // on the page changes nothing.
     void slideMarksSelectTheirEntries_data()
     {
+        QTest::addColumn<int>("page");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QList<int>>("positions");
         QTest::addColumn<QList<int>>("selected"); // entries selected afterwards
         QTest::addColumn<QList<int>>("rows"); // main-list rows that followed
-        QTest::newRow("every picture") << 2 << QList<int> { 1, 4 } << QList<int> { 4 } << QList<int> { 4 };
-        QTest::newRow("every picture, the third shown")
-            << 2 << QList<int> { 3 } << QList<int> { 2 } << QList<int> { 2 };
-        QTest::newRow("the page") << 1 << QList<int> { 2, 3 } << QList<int> { 2, 3 } << QList<int> { 3, 2 };
+        QTest::newRow("every picture") << 1 << 2 << QList<int> { 1, 4 } << QList<int> { 4 } << QList<int> { 4 };
+        QTest::newRow("every picture, page 2") << 2 << 2 << QList<int> { 1, 4 } << QList<int> { 1 } << QList<int> { 1 };
+        QTest::newRow("every picture, page 2, its last")
+            << 2 << 2 << QList<int> { 5 } << QList<int> { 0 } << QList<int> { 0 };
+        QTest::newRow("the page") << 1 << 1 << QList<int> { 2, 3 } << QList<int> { 2, 3 } << QList<int> { 3, 2 };
+        QTest::newRow("page 2") << 2 << 1 << QList<int> { 2 } << QList<int> { 0 } << QList<int> { 0 };
     }
     void slideMarksSelectTheirEntries()
     {
+        QFETCH(int, page);
         QFETCH(int, kind);
         QFETCH(QList<int>, positions);
         QFETCH(QList<int>, selected);
@@ -143,8 +148,8 @@ private Q_SLOTS:
             if (on)
                 synced << row;
         };
-        fillPage(m);
-        const SlideSource s = SlideSource::Of(m, home, { 3, 1, 2 });
+        fillPage(m, page);
+        const SlideSource s = SlideSource::Of(m, home, { 3, page, 2 });
         m.ApplySlideMarks(s.MarkedEntries(kind, positions));
         QList<int> now;
         for (int k = 0; k < cat.CatalogList.size(); ++k)
@@ -159,9 +164,9 @@ private Q_SLOTS:
         // In copy-delete-move mode the marks change nothing.
         CatalogListState cat2 = sorted();
         CatalogModel m2(cat2);
-        fillPage(m2);
+        fillPage(m2, page);
         m2.EnterCopyDeleteMoveMode();
-        m2.ApplySlideMarks(SlideSource::Of(m2, home, { 3, 1, 2 }).MarkedEntries(kind, positions));
+        m2.ApplySlideMarks(SlideSource::Of(m2, home, { 3, page, 2 }).MarkedEntries(kind, positions));
         QCOMPARE(m2.CatalogSelectedCount, 0);
     }
 

@@ -166,6 +166,37 @@ private Q_SLOTS:
         QCOMPARE(d.StartPosition(), 4);
     }
 
+    // The start proposed is the current picture's place among the pictures the chosen kind of
+    // show goes through (here sorted: entry 1 is fourth of all and not on the page); a number
+    // typed in stays when the kind changes.
+    void slideStartFollowsKind()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        SlideSource source;
+        for (int entry : { 4, 3, 2, 1, 0 })
+            source.entries << SlidePicture { QString("/x/e%1.jpg").arg(entry), QString(), false, entry };
+        source.cells = source.entries.mid(0, 2);
+        source.currentEntry = 2;
+        source.viewMode = true;
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<SlideDlg*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            seen << d->Text3->text();
+            d->Option3[1]->setChecked(true);
+            seen << d->Text3->text();
+            d->Option3[2]->setChecked(true);
+            seen << d->Text3->text();
+            d->Text3->setText("3");
+            d->Option3[0]->setChecked(true);
+            seen << d->Text3->text();
+            d->cmdcancel->click();
+        });
+        QVERIFY(RunSlideShow(*app, source, nullptr).isEmpty());
+        QCOMPARE(seen, (QStringList { "4", "1", "4", "3" }));
+    }
+
     // The show window: the first picture decoded and fitted, Tab marks, Esc ends.
     void showWindow()
     {
