@@ -1,7 +1,9 @@
 // Catalog page fills: from the cache against bare decoding of the cache files, a cold page on
 // one worker against two, a page far into a long list against a page of a short one, and the
 // rows a page examines while the list is checked, at the start of a short list and at the end of
-// a long one.
+// a long one; the hand-over of a folder's list to the catalog, examining every row before the
+// window against the first picture alone (the catalog examines the rest while its window is up),
+// on 1,000 and 10,000 rows.
 // Photographs come from NUBO_BENCH_PHOTOS (default: the desktop wallpapers installed by
 // mate-backgrounds and plasma-workspace-wallpapers).
 #include "browser/catalogbuild.h"
@@ -265,6 +267,39 @@ void BM_CheckingPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CheckingPage)->Arg(kCells)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The hand-over of every row of a folder of photographs (links to the installed files), the
+// page cache warm: Whole examines every row before the catalog may open, FirstPicture stops at
+// the first picture. Arguments: rows, 0 Whole / 1 FirstPicture.
+void BM_HandOver(benchmark::State& state)
+{
+    if (!enoughPhotos(state))
+        return;
+    const int rows = int(state.range(0));
+    const HandOver how = state.range(1) ? HandOver::FirstPicture : HandOver::Whole;
+    Fixture f(0);
+    const QStringList src = photos();
+    FileListState& list = f.app->browser.list;
+    list.ListFolder = f.folder + QLatin1Char('/');
+    list.CurrentFolder = list.ListFolder;
+    for (int i = 0; i < rows; ++i) {
+        FileListEntry e;
+        e.number = i + 1;
+        e.name = QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        QFile::link(src[i % src.size()], f.folder + QLatin1Char('/') + e.name);
+        list.FileList << e;
+        list.RowOrder << i;
+    }
+    for (auto _ : state) {
+        f.app->ops.CancelMark = false;
+        const PrepareResult r = PrepareCatalog(*f.app, nullptr, how);
+        if (r.cancelled)
+            state.SkipWithError("nothing handed over");
+    }
+    state.counters["entries"] = double(f.app->browser.catalog.CatalogList.size());
+}
+BENCHMARK(BM_HandOver)->Args({ 1000, 0 })->Args({ 1000, 1 })->Args({ 10000, 0 })->Args({ 10000, 1 })->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,9 +2,11 @@
 # Launch to first page, side by side: nubo, Geeqie and gThumb on one folder of 1,000 JPEG photos
 # of 2-12 megapixels under Xvfb + openbox. For each program and run: launch -> main window,
 # (nubo) command -> catalog window, launch -> first 30 thumbnails, launch -> whole first page,
-# launch -> every thumbnail of the folder in the cache; cold (cache emptied, page cache dropped
-# when permitted) and from the cache; medians of RUNS runs, the programs interleaved so that the
-# machine's load hits all alike.
+# launch -> every thumbnail of the folder in the cache (left alone after the first page), and
+# (nubo) page 5 then shown from the cache, from the keys to the page done; cold (cache emptied,
+# page cache dropped when permitted) and from the cache; medians of RUNS runs, the programs
+# interleaved so that the machine's load hits all alike. The machine's load is printed with
+# every run.
 #
 # Usage: bench/catalog_first_page.sh BUILD_DIR [RUNS]
 # Environment: PHOTOS (default ~/.cache/nubo-bench/photos1000; made once when missing),
@@ -137,7 +139,8 @@ geeqie_config() {
 }
 
 # --- one run of one program --------------------------------------------------------------------
-# Writes "program mode window catalog first30 page whole" (ms after launch; catalog after the command).
+# Writes "program mode window catalog first30 page whole cmd->page page5" (ms after launch; catalog
+# and cmd->page after the command; page5 after the keys that turn to page 5).
 run_one() {
     local prog=$1 mode=$2 home="$work/home-$1" log="$work/$1-$2.log" samples="$work/$1-$2.samples"
     local cache pid t0 tw tc="" first30="" page="" whole="" catalog=""
@@ -177,6 +180,19 @@ run_one() {
         xdotool key l >/dev/null 2>&1
     fi
     sample "$cache" 1000 "$whole_timeout" 3 "$samples"
+    local page5=""
+    if [ "$prog" != geeqie ] && [ "$prog" != gthumb ] && grep -q ' folder-cached' "$log"; then
+        # Every thumbnail is in the cache: four pages on, and the time to that page done.
+        local cw5 keys before
+        cw5=$(xdotool search --onlyvisible --pid "$pid" --name '画像一覧' 2>/dev/null | head -1)
+        before=$(grep -c ' page-filled' "$log")
+        xdotool windowactivate --sync "$cw5" >/dev/null 2>&1
+        keys=$(now)
+        xdotool key --delay 20 Next Next Next Next >/dev/null 2>&1
+        for _ in $(seq 200); do [ "$(grep -c ' page-filled' "$log")" -gt "$before" ] && break; sleep 0.05; done
+        sleep 1 # the last of the four pages
+        page5=$(awk -v k="$keys" '/ page-filled/ { t = $2 / 1000 } END { if (t > k) printf "%.0f", (t - k) * 1000 }' "$log")
+    fi
     if [ "$prog" != geeqie ] && [ "$prog" != gthumb ]; then
         local cmd cw n
         cmd=$(awk '/ catalog-command/ { printf "%.3f\n", $2 / 1000; exit }' "$log")
@@ -189,12 +205,12 @@ run_one() {
         whole=$(awk '/ folder-cached/ { printf "%.3f\n", $2 / 1000; exit }' "$log")
         [ -z "$whole" ] && whole=$(nth_file "$samples" 1000)
         # Relative to launch; the catalog's page timed from the command as well.
-        echo "$prog $mode $(ms "$t0" "$tw") $catalog $(ms "$t0" "$first30") $(ms "$t0" "$page") $(ms "$t0" "$whole") $(ms "$cmd" "$page") ${n:-}"
+        echo "$prog $mode $(ms "$t0" "$tw") $catalog $(ms "$t0" "$first30") $(ms "$t0" "$page") $(ms "$t0" "$whole") $(ms "$cmd" "$page") ${page5:--} ${n:-} load $(cut -d' ' -f1 /proc/loadavg)"
     else
         [ "$mode" = cold ] && first30=$(nth_file "$samples" 30)
         page=$(last_change "$samples" "$t0")
         whole=$(nth_file "$samples" 1000)
-        echo "$prog $mode $(ms "$t0" "$tw") - $(ms "$t0" "$first30") $(ms "$t0" "$page") $(ms "$t0" "$whole") - -"
+        echo "$prog $mode $(ms "$t0" "$tw") - $(ms "$t0" "$first30") $(ms "$t0" "$page") $(ms "$t0" "$whole") - - - load $(cut -d' ' -f1 /proc/loadavg)"
     fi
     import -window root "$work/$prog-$mode.png" 2>/dev/null
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
@@ -218,17 +234,17 @@ echo
 echo "medians of $runs runs, ms after launch (catalog window and cmd->page: after nubo's command;"
 echo "first30: nubo's 30th cell placed (or its whole page when smaller), the peers' 30th thumbnail file;"
 echo "page: nubo's page done, the peers' last screen change above the status bars)"
-printf '%-8s %-5s %8s %8s %8s %8s %8s %12s\n' program mode window catalog first30 page whole cmd->page
+printf '%-8s %-5s %8s %8s %8s %8s %8s %12s %8s\n' program mode window catalog first30 page whole cmd->page page5
 for prog in $programs; do
     for mode in cold warm; do
         grep "^$prog $mode " "$results" >/dev/null 2>&1 || continue
         line="$prog $mode"
-        for col in 3 4 5 6 7 8; do
+        for col in 3 4 5 6 7 8 9; do
             m=$(awk -v c=$col -v p="$prog" -v m="$mode" '$1 == p && $2 == m && $c != "" && $c != "-" { print $c }' "$results" \
                 | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
             line="$line $m"
         done
-        printf '%-8s %-5s %8s %8s %8s %8s %8s %12s\n' $line
+        printf '%-8s %-5s %8s %8s %8s %8s %8s %12s %8s\n' $line
     done
 done
 cp "$results" "${RESULTS_OUT:-/dev/null}" 2>/dev/null

@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageReader>
 #include <QSet>
 #include <QThreadPool>
 
@@ -25,21 +24,19 @@ namespace nubo {
 
 namespace {
 
-// Size and depth of an icon or MAG picture, which the probe does not report.
+// Size and depth of an icon or MAG picture, which the probe does not report: the loader decodes it.
 bool loadedFacts(const QString& path, const QString& ext, CatalogEntry& e)
 {
     if (ext != QLatin1String("ico") && ext != QLatin1String("mag"))
         return false;
-    QFile file;
-    if (!OpenExact(file, path))
+    LoadOptions o;
+    o.upright = false;
+    const LoadedPicture lp = LoadPicture(path, o);
+    if (lp.image.isNull() || lp.placeholder)
         return false;
-    QImageReader r(&file);
-    const QImage img = r.read();
-    if (img.isNull())
-        return false;
-    e.width = img.width();
-    e.height = img.height();
-    e.bits = img.depth();
+    e.width = lp.image.width();
+    e.height = lp.image.height();
+    e.bits = lp.image.depth();
     e.formatCode = ext == QLatin1String("ico") ? 80 : 81;
     return true;
 }
@@ -218,7 +215,114 @@ int AddCatalogEntry(AppContext& app, FileListState& list, CatalogListState& cat,
             ShowErrorBox(app.prompter, err, title, app.ops.OperationCode);
         }
     }
+    if (count == before)
+        list.FileList[k].catalogPosition = -1; // examined: nothing to show
     return count - before;
+}
+
+RowExamination ExamineRowFile(const QString& folder, const QString& name, bool upright, bool wantDetails)
+{
+    RowExamination x;
+    x.name = name;
+    const QString ext = ExtensionPart(name);
+    if (ext == QLatin1String("lzh")) {
+        x.archive = true; // a picture only through its members
+        return x;
+    }
+    const QString path = JoinPath(folder, name);
+    // One header read answers both questions: IsPictureFile's and the entry's facts.
+    const int rc = GetUprightInfo(path, &x.info, upright);
+    x.picture = rc == 0 || x.info.format != 0 || ext == QLatin1String("ico") || ext == QLatin1String("mag");
+    if (!x.picture)
+        return x;
+    x.infoRead = rc == 0 && x.info.bits > 0 && x.info.format != 0;
+    if (!x.infoRead) {
+        CatalogEntry e;
+        if (loadedFacts(path, ext, e)) {
+            x.info.width = e.width;
+            x.info.height = e.height;
+            x.info.bits = e.bits;
+            x.info.format = e.formatCode;
+            x.infoRead = true;
+        }
+    }
+    if (wantDetails) {
+        x.details.name = name;
+        x.found = FillEntryDetails(x.details, folder);
+    }
+    return x;
+}
+
+int AddExaminedRow(AppContext& app, FileListState& list, CatalogListState& cat, const RowExamination& x)
+{
+    if (x.k < 0 || x.k >= list.FileList.size())
+        return 0;
+    // The row as it is now (the list may have been sorted since).
+    int row = x.row;
+    if (list.RowOrder.value(row, -1) != x.k)
+        row = int(list.RowOrder.indexOf(x.k));
+    int count = int(cat.CatalogList.size());
+    const int before = count;
+    if (x.archive) {
+        (void)AddCatalogEntry(app, list, cat, row, x.k, count, 0);
+    } else if (!x.picture) {
+        list.FileList[x.k].catalogPosition = -1;
+    } else {
+        FileListEntry& fe = list.FileList[x.k];
+        CatalogEntry e;
+        e.position = ++count;
+        e.name = fe.name;
+        if (list.DetailsLoaded) {
+            takeDetails(e, fe);
+        } else {
+            e.extension = ExtensionPart(fe.name);
+            if (x.found)
+                takeDetails(e, x.details);
+        }
+        e.listRow = row;
+        fe.catalogPosition = count;
+        if (x.infoRead) {
+            e.width = x.info.width;
+            e.height = x.info.height;
+            e.bits = x.info.bits;
+            e.formatCode = x.info.format;
+            e.informationFetched = 1;
+        }
+        cat.CatalogList << e;
+        if (!list.DetailsLoaded && !x.found) {
+            QString title = QStringLiteral("ImageStoreProc err=") + QString::number(ErrFileNotFound)
+                + QStringLiteral(" fn=") + JoinPath(list.ListFolder, fe.name);
+            ShowErrorBox(app.prompter, ErrFileNotFound, title, app.ops.OperationCode);
+        }
+    }
+    for (int i = before; i < count; ++i) {
+        CatalogEntry& e = cat.CatalogList[i];
+        e.chosen = x.chosen;
+        if (e.chosen != 0)
+            cat.DisplayOrder << i;
+    }
+    cat.EntryCount = int(cat.DisplayOrder.size());
+    list.PictureCount += count - before;
+    return count - before;
+}
+
+QList<RowExamination> RowsLeftToExamine(const FileListState& list)
+{
+    QList<RowExamination> out;
+    for (int r = 0; r < list.RowCount(); ++r) {
+        const int k = list.RowOrder[r];
+        const FileListEntry& fe = list.FileList[k];
+        if (fe.catalogPosition != 0 || (fe.selected == 0 && !list.CatalogAllFiles))
+            continue;
+        RowExamination x;
+        x.row = r;
+        x.k = k;
+        x.name = fe.name;
+        // As the hand-over chooses: every row when none is selected, else the selected ones.
+        x.chosen = list.SelectedCount == 0 ? -1 : fe.selected;
+        out << x;
+    }
+    return out;
 }
 
 void ResetCatalogChecking(FileListState& list, CatalogListState& cat)
@@ -299,8 +403,8 @@ static QList<char> probePictures(const FileListState& list, bool lhaDisp)
     return out;
 }
 
-static int buildCatalogList(
-    AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress, int archiveRow = -1)
+static int buildCatalogList(AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress,
+    int archiveRow = -1, HandOver how = HandOver::Whole)
 {
     if (archiveRow < 0 && !list.CatalogArchive.isEmpty()) {
         // Built again after a change: still that one archive, wherever its row is now.
@@ -316,6 +420,8 @@ static int buildCatalogList(
         cat.CatalogSortKey = 0;
         cat.CatalogSortOrder = 1;
         int count = 0;
+        for (FileListEntry& fe : list.FileList)
+            fe.catalogPosition = -1; // no other row is the catalog's to examine
         list.CatalogAllFiles = true; // every member is chosen
         if (archiveRow < list.RowCount()) {
             list.CatalogArchive = list.EntryOfRow(archiveRow)->name;
@@ -331,32 +437,46 @@ static int buildCatalogList(
         RebuildDisplayOrder(cat, true);
         return count;
     }
-    const bool shown = progress && !app.settings.select.NOCHKView;
-    if (shown)
-        progress->ShowProgress(QStringLiteral("画像ファイルを検索中...."), true);
     const int n = list.RowCount();
     list.CatalogAllFiles = list.SelectedCount == 0 || list.SelectedCount == list.FileCount();
     cat.CatalogList.clear();
     cat.CatalogSortKey = 0;
     cat.CatalogSortOrder = 1;
+    for (FileListEntry& fe : list.FileList)
+        fe.catalogPosition = 0; // not examined
     int count = 0;
-    const QList<char> pictures = probePictures(list, app.settings.select.LHADisp);
-    QElapsedTimer tick;
-    tick.start();
-    for (int j = 0; j < n; ++j) {
-        const int k = list.RowOrder[j];
-        const FileListEntry& fe = list.FileList[k];
-        if (fe.selected != 0 || list.CatalogAllFiles)
-            AddCatalogEntry(app, list, cat, j, k, count, pictures.value(j, -1));
-        // The bar moves a few times a second at most: drawing it per file cost more than the files.
-        if (shown && (tick.elapsed() >= 40 || j + 1 == n)) {
-            progress->StepProgress(int((j + 1) * 100LL / n), fe.name);
-            tick.restart();
+    if (how == HandOver::FirstPicture) {
+        // Nothing here grows with the folder: the rows after the first picture are the catalog's
+        // to examine once its window is up.
+        for (int j = 0; j < n && count == 0; ++j) {
+            const int k = list.RowOrder[j];
+            if (list.FileList[k].selected != 0 || list.CatalogAllFiles)
+                AddCatalogEntry(app, list, cat, j, k, count);
         }
+    } else {
+        const bool shown = progress && !app.settings.select.NOCHKView;
+        if (shown)
+            progress->ShowProgress(QStringLiteral("画像ファイルを検索中...."), true);
+        const QList<char> pictures = probePictures(list, app.settings.select.LHADisp);
+        QElapsedTimer tick;
+        tick.start();
+        for (int j = 0; j < n; ++j) {
+            const int k = list.RowOrder[j];
+            const FileListEntry& fe = list.FileList[k];
+            if (fe.selected != 0 || list.CatalogAllFiles)
+                AddCatalogEntry(app, list, cat, j, k, count, pictures.value(j, -1));
+            else
+                list.FileList[k].catalogPosition = -1; // not chosen: nothing to examine later
+            // The bar moves a few times a second at most: drawing it per file cost more than the files.
+            if (shown && (tick.elapsed() >= 40 || j + 1 == n)) {
+                progress->StepProgress(int((j + 1) * 100LL / n), fe.name);
+                tick.restart();
+            }
+        }
+        if (shown)
+            progress->CloseProgress();
     }
     list.PictureCount = count;
-    if (shown)
-        progress->CloseProgress();
     if (count == 0) {
         app.ops.CancelMark = true;
         return 0;
@@ -382,8 +502,8 @@ void UpdateCatalogChoice(FileListState& list, CatalogListState& cat)
     RebuildDisplayOrder(cat, false);
 }
 
-static PrepareResult prepareCatalog(
-    AppContext& app, FileListState& list, CatalogListState& cat, ListProgressHost* progress, int archiveRow = -1)
+static PrepareResult prepareCatalog(AppContext& app, FileListState& list, CatalogListState& cat,
+    ListProgressHost* progress, int archiveRow = -1, HandOver how = HandOver::Whole)
 {
     PrepareResult r;
     SelectOptions& so = app.settings.select;
@@ -405,16 +525,16 @@ static PrepareResult prepareCatalog(
         UpdateCatalogChoice(list, cat);
         made = int(cat.CatalogList.size());
     } else {
-        made = buildCatalogList(app, list, cat, progress, archiveRow);
+        made = buildCatalogList(app, list, cat, progress, archiveRow, how);
         r.cancelled = app.ops.CancelMark;
     }
     r.panel4 = QString::number(list.RowCount()) + QLatin1Char('(') + QString::number(made) + QLatin1Char(')');
     return r;
 }
 
-int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow)
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow, HandOver how)
 {
-    return buildCatalogList(app, rows.State(), rows.Catalog(), progress, archiveRow);
+    return buildCatalogList(app, rows.State(), rows.Catalog(), progress, archiveRow, how);
 }
 
 int BuildCatalogList(AppContext& app, ListProgressHost* progress)
@@ -422,14 +542,14 @@ int BuildCatalogList(AppContext& app, ListProgressHost* progress)
     return buildCatalogList(app, app.browser.list, app.browser.catalog, progress);
 }
 
-PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow)
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow, HandOver how)
 {
-    return prepareCatalog(app, rows.State(), rows.Catalog(), progress, archiveRow);
+    return prepareCatalog(app, rows.State(), rows.Catalog(), progress, archiveRow, how);
 }
 
-PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress)
+PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress, HandOver how)
 {
-    return prepareCatalog(app, app.browser.list, app.browser.catalog, progress);
+    return prepareCatalog(app, app.browser.list, app.browser.catalog, progress, -1, how);
 }
 
 } // namespace nubo

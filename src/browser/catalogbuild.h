@@ -1,6 +1,7 @@
 #pragma once
 #include "browser/filelist.h"
 #include "core/liststate.h"
+#include "imaging/fileinfo.h"
 
 namespace nubo {
 
@@ -45,10 +46,35 @@ void FetchCatalogInfo(CatalogListState& cat, const QString& folder, bool upright
 
 // Appends the entries of list row `row` (file entry index k) when it holds a picture, as the
 // list builder does; returns how many were added. An entry that could not be read completely is
-// reported and kept.
+// reported and kept. A row that gives no entry is marked examined (catalog position -1).
 // isPicture: what IsPictureFile said of the row's file when it was asked already (-1: ask).
 int AddCatalogEntry(
     AppContext& app, FileListState& list, CatalogListState& cat, int row, int k, int& count, int isPicture = -1);
+
+// What the catalog reads of a row's file when the hand-over left the row for later: whether it
+// is a picture (as IsPictureFile says), its header facts and its details, in one visit.
+struct RowExamination {
+    int row = -1; // main-list row at the hand-over
+    int k = -1; // index in FileList
+    QString name;
+    int chosen = -1; // the entry's chosen field
+    bool archive = false; // an "lzh" row: its members are extracted when it is appended
+    bool picture = false;
+    bool infoRead = false; // info holds the picture's size, depth and format
+    PictureInfo info; // upright
+    bool found = false; // the details below were read (the list had none)
+    FileListEntry details;
+};
+// Reads what an examination needs of a file: safe on any thread, touches nothing shared.
+// wantDetails: the list has not read the file's date, size and attributes.
+RowExamination ExamineRowFile(const QString& folder, const QString& name, bool upright, bool wantDetails);
+// Appends the entries of an examined row at the end of CatalogList (and of the display order
+// when chosen), as the hand-over would have; an archive is extracted here. The row must still
+// be the one examined. Returns the entries added.
+int AddExaminedRow(AppContext& app, FileListState& list, CatalogListState& cat, const RowExamination& x);
+// The rows a hand-over left for the catalog to examine, in list order: those chosen whose
+// catalog position is still 0. Their examinations carry only row, k, name and chosen.
+QList<RowExamination> RowsLeftToExamine(const FileListState& list);
 
 // How far the catalog's checking fill has examined the main list.
 struct CatalogChecking {
@@ -70,12 +96,19 @@ int CheckNextListRow(AppContext& app, FileListState& list, CatalogListState& cat
 // file's name on disk (the archive's for a member), so selections keep reaching the right rows.
 void RelinkCatalogRows(FileListState& list, CatalogListState& cat);
 
+// How much of the list a hand-over examines. Whole: every chosen row, before the catalog opens.
+// FirstPicture: the rows up to the first that gives a picture (so the catalog is opened only when
+// it has something to show); the catalog examines the rest off the UI thread (RowsLeftToExamine)
+// while its window is already up.
+enum class HandOver { Whole, FirstPicture };
+
 // Turns the selected rows (every row when none or all are selected) into CatalogList and
 // DisplayOrder; an archive's pictures become entries of their own when LHADisp is on. With
 // archiveRow >= 0 only that archive's pictures are taken (an archive opened by double-click), and
 // the list remembers it (CatalogArchive) for the builds after a change; an opening from the list
 // clears it first. Returns the entries made.
-int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1);
+int BuildCatalogList(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1,
+    HandOver how = HandOver::Whole);
 // The same over the program's shared list (what the main list's owner works on).
 int BuildCatalogList(AppContext& app, ListProgressHost* progress);
 // Refreshes the chosen fields of an existing CatalogList from the main list's selection.
@@ -89,7 +122,8 @@ struct PrepareResult {
     QString panel4; // empty when the panel is left alone
 };
 // The catalog opening's hand-over: the reduced-JPEG question, then build or refresh.
-PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1);
-PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress);
+PrepareResult PrepareCatalog(AppContext& app, MainList& rows, ListProgressHost* progress, int archiveRow = -1,
+    HandOver how = HandOver::Whole);
+PrepareResult PrepareCatalog(AppContext& app, ListProgressHost* progress, HandOver how = HandOver::Whole);
 
 } // namespace nubo

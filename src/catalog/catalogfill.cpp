@@ -28,6 +28,10 @@ CatalogFill::CatalogFill(AppContext& app, CatalogModel& model, QObject* parent)
     });
     connect(&checking_, &CheckingFill::CellFound, this, &CatalogFill::cellFound);
     connect(&checking_, &CheckingFill::Finished, this, &CatalogFill::checkingFinished);
+    connect(&checking_, &CheckingFill::Examined, this, [this] {
+        emit RangeChanged();
+        emit ListExamined();
+    });
 }
 
 CatalogFill::~CatalogFill()
@@ -45,8 +49,10 @@ void CatalogFill::ResetChecking(bool checking)
 {
     checking_.Cancel();
     const FileListState& list = app_.browser.list;
-    checking_.State() = checking ? CatalogChecking { 0, false, !list.CatalogAllFiles }
-                                 : CatalogChecking { list.RowCount(), true, false };
+    if (checking)
+        checking_.State() = CatalogChecking { 0, false, !list.CatalogAllFiles };
+    else
+        checking_.StartExamining(); // the rows the hand-over left, while the window is up
 }
 
 void CatalogFill::Cancel()

@@ -41,8 +41,13 @@ public:
     CatalogFill(AppContext& app, CatalogModel& model, QObject* parent = nullptr);
     ~CatalogFill() override;
 
-    // The catalog opened on a new hand-over: with checking on nothing is examined yet.
+    // The catalog opened on a new hand-over: with checking on nothing is examined yet; without,
+    // the rows the hand-over left are examined on worker threads (CheckingFill::StartExamining).
     void ResetChecking(bool checking);
+    // The rows the hand-over left are still being examined: the display order is not complete.
+    bool Examining() const { return checking_.Examining(); }
+    // Waits for the rest of the examination (a command acts on the whole list).
+    void FinishExamining() { checking_.FinishExamining(); }
     // Fills cells 1 ... createdCells of a page (phases 1 to 3); `checking` examines the main list.
     void Start(int page, int cellsPerPage, int createdCells, int skipCache, bool checking);
     // The filled cells (or the selected ones) made again, from the cache or not.
@@ -87,6 +92,8 @@ signals:
     void PageFilled();
     // The examining ended: the pages the scroll bar reaches may have changed.
     void RangeChanged();
+    // The rows the hand-over left are all examined (the display order is complete).
+    void ListExamined();
     // A picture file now carries a stamp (the old version went to the trash).
     void StampSaved(const QString& path);
     // A stamp could not be saved into a picture.

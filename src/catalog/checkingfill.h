@@ -2,6 +2,9 @@
 #include "browser/catalogbuild.h"
 
 #include <QObject>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace nubo {
 
@@ -12,6 +15,10 @@ class AppContext;
 // the next rows of the main list to be examined. Rows are examined a few milliseconds' worth at a
 // time between events, so the window stays responsive; each row costs the same however long the
 // list. Works on the program's shared main list and catalog list.
+//
+// After a hand-over that left rows (HandOver::FirstPicture), StartExamining reads those rows'
+// files on worker threads instead, and appends their entries in list order as they come in; a
+// page waiting for positions beyond the display order is filled as they arrive.
 class CheckingFill : public QObject {
     Q_OBJECT
 public:
@@ -31,15 +38,33 @@ public:
     // Milliseconds of examining before the events pending are let through.
     int sliceMs = 8;
 
+    // Examines the rows the hand-over left (RowsLeftToExamine) on worker threads. With none
+    // left the list counts as exhausted at once and Examined comes from the event loop.
+    void StartExamining();
+    // Examining is still going on: the display order is not complete yet.
+    bool Examining() const { return bool(exam_); }
+    // Waits for the rows still being read and appends them all (a command wants the whole list).
+    void FinishExamining();
+    // Drops the examination; the rows not appended stay unexamined.
+    void StopExamining();
+    ~CheckingFill() override;
+
 signals:
     // A cell (1-based) of the page gets catalog entry `entry` (index into CatalogList), in cell order.
     void CellFound(int cell, int entry);
     // Every cell of the page is handed over, or the list has nothing more to show. Not sent after Cancel.
     void Finished(bool exhausted);
+    // Entries were appended to the display order by the examination.
+    void Appended(int added);
+    // The examination is over: every row left by the hand-over was examined (or the main list
+    // changed under it). Not sent after StopExamining.
+    void Examined();
 
 private:
+    struct Examination;
     void step(quint64 run);
     void schedule();
+    void drain(const std::shared_ptr<Examination>& exam);
 
     AppContext& app_;
     CatalogChecking state_;
@@ -49,6 +74,8 @@ private:
     int cells_ = 0; // cells that exist
     bool running_ = false;
     quint64 run_ = 0;
+    std::shared_ptr<Examination> exam_;
+    QThreadPool pool_;
 };
 
 } // namespace nubo

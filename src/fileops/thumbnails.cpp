@@ -480,11 +480,12 @@ ThumbnailResult MakeThumbnail(const ThumbnailOptions& o, const ThumbnailRequest&
     } else if (o.cache || (o.saveStamp && !r.stamped)) {
         fullLoad = true;
     }
-    if (!done && !fullLoad) {
+    // A stamp serves only while no cache file is written (with one, the picture is loaded anyway).
+    if (!done && !fullLoad && !o.cache) {
         PictureInfo info;
         if (GetFileInfo(path, &info) == 0 && isJpegKind(info.format)) {
             QImage stamp;
-            if (ReadStamp(path, &stamp) == 0 && !stamp.isNull() && !o.cache) {
+            if (ReadStamp(path, &stamp) == 0 && !stamp.isNull()) {
                 if (o.upright) // the stamp is stored as the picture is
                     stamp = TurnUpright(stamp, PictureOrientation(path, info));
                 const QSize t = ThumbnailSize(stamp.size(), o.twipsX, o.twipsY);

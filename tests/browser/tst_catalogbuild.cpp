@@ -3,6 +3,8 @@
 #include "core/filenames.h"
 #include "browser/mainlist.h"
 #include "core/appcontext.h"
+#include "core/errors.h"
+#include "core/paths.h"
 #include "core/startup.h"
 #include "testsupport.h"
 
@@ -100,6 +102,121 @@ private Q_SLOTS:
         QCOMPARE(b.extension, QString("jpg"));
         QVERIFY(!b.dateText.isEmpty());
         QCOMPARE(b.chosen, -1);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // What a catalog holds, entry by entry, in display order.
+    QStringList catalogFacts()
+    {
+        QStringList out;
+        const CatalogListState& c = owner->Catalog();
+        for (int i : c.DisplayOrder) {
+            const CatalogEntry& e = c.CatalogList[i];
+            out << QString("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                       .arg(e.name, e.archiveName)
+                       .arg(e.position)
+                       .arg(e.listRow)
+                       .arg(e.chosen)
+                       .arg(e.size)
+                       .arg(e.dateText)
+                       .arg(e.extension)
+                       .arg(e.archiveName.isEmpty() ? 0 : e.width);
+        }
+        out << QString("count %1 of %2").arg(c.EntryCount).arg(c.CatalogList.size());
+        return out;
+    }
+
+    // The hand-over that leaves the rows after the first picture, followed by the examination
+    // of those rows, ends with the very catalog the whole hand-over makes; the rows examined
+    // have their facts, and none is left to examine twice.
+    void firstPictureThenExamined_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<bool>("details");
+        QTest::newRow("every row") << QList<int> {} << false;
+        QTest::newRow("every row, details") << QList<int> {} << true;
+        QTest::newRow("text first") << QList<int> { 2, 3, 4 } << false;
+        QTest::newRow("all chosen") << QList<int> { 0, 1, 2, 3, 4, 5 } << false;
+    }
+    void firstPictureThenExamined()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(bool, details);
+        const int handedAtOnce = 1;
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        app->settings.select.LHADisp = true;
+        QImage img(12, 7, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(test::Home() + "/x.bmp"));
+        QString err;
+        QVERIFY2(lha::Add(dir + "/e.lzh", { { test::Home() + "/x.bmp", "x.bmp" } }, lha::AddMode::Add, &err),
+            qPrintable(err));
+        test::WriteFile(dir + "/f.txt", "text");
+        // a.bmp b.jpg c.txt d.bmp e.lzh f.txt
+        BuildFileListEntries(owner->State(), owner->Mask(), dir, details, 80, false, nullptr);
+        select(*app, rows);
+        QVERIFY(!PrepareCatalog(*app, *owner, nullptr).cancelled);
+        const QStringList whole = catalogFacts();
+        QVERIFY(RowsLeftToExamine(owner->State()).isEmpty());
+
+        select(*app, rows);
+        owner->State().CatalogAllFiles = false; // as the list is after a listing: built anew
+        QVERIFY(!PrepareCatalog(*app, *owner, nullptr, -1, HandOver::FirstPicture).cancelled);
+        QCOMPARE(owner->Catalog().CatalogList.size(), handedAtOnce);
+        const QList<RowExamination> left = RowsLeftToExamine(owner->State());
+        QVERIFY(!left.isEmpty());
+        for (const RowExamination& l : left) {
+            RowExamination x = ExamineRowFile(owner->State().ListFolder, l.name, true, !details);
+            x.row = l.row;
+            x.k = l.k;
+            x.chosen = l.chosen;
+            QCOMPARE(x.picture, l.name.endsWith(".bmp") || l.name.endsWith(".jpg"));
+            AddExaminedRow(*app, owner->State(), owner->Catalog(), x);
+        }
+        QCOMPARE(catalogFacts(), whole);
+        QVERIFY(RowsLeftToExamine(owner->State()).isEmpty());
+        QCOMPARE(owner->State().PictureCount, owner->Catalog().CatalogList.size());
+        // Those examined later have their facts: the header was read with the question.
+        for (int i = handedAtOnce; i < owner->Catalog().CatalogList.size(); ++i) {
+            const CatalogEntry& e = owner->Catalog().CatalogList[i];
+            QCOMPARE(e.informationFetched, 1);
+            QCOMPARE(e.width, e.name == "d.bmp" ? 8 : e.archiveName.isEmpty() ? 40 : 12);
+        }
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // The hand-over of the first picture alone still opens no catalog when no chosen row is one.
+    void firstPictureNoneCancels()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        list(*app);
+        select(*app, { 2 });
+        QVERIFY(PrepareCatalog(*app, *owner, nullptr, -1, HandOver::FirstPicture).cancelled);
+        QVERIFY(RowsLeftToExamine(owner->State()).isEmpty());
+    }
+
+    // A picture that vanished before it was examined is reported as the hand-over reports it,
+    // and kept with what could be read.
+    void examinedVanishedReported()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        list(*app);
+        select(*app, {});
+        QVERIFY(!PrepareCatalog(*app, *owner, nullptr, -1, HandOver::FirstPicture).cancelled);
+        const QList<RowExamination> left = RowsLeftToExamine(owner->State());
+        QCOMPARE(left.size(), 3); // b.jpg c.txt d.bmp
+        RowExamination x = ExamineRowFile(owner->State().ListFolder, left[0].name, true, true);
+        x.row = left[0].row;
+        x.k = left[0].k;
+        QVERIFY(x.picture);
+        x.found = false; // as if it went between the header and the details
+        p.ExpectAsk(ErrorDescription(53) + ".\r\n\r\n", Buttons::Ok, Icon::None,
+            "ImageStoreProc err=53 fn=" + JoinPath(owner->State().ListFolder, "b.jpg"), Answer::Ok);
+        QCOMPARE(AddExaminedRow(*app, owner->State(), owner->Catalog(), x), 1);
+        QCOMPARE(owner->Catalog().EntryCount, 2);
         NUBO_VERIFY_SCRIPT(p);
     }
 

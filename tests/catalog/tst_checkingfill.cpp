@@ -169,6 +169,103 @@ private Q_SLOTS:
         app->browser.list.ListFolder = dir + "/other/";
         QVERIFY(!f.RowsLeft());
     }
+
+    // ---- the rows a hand-over left, examined on worker threads ----------------------------
+
+    // The first picture handed over, the rest left for the examination.
+    std::unique_ptr<AppContext> handedOver(ScriptedPrompter& p, const QList<int>& selectedRows = {})
+    {
+        auto app = makeApp(p, selectedRows);
+        app->settings.select.NOCHKView = false;
+        app->ops.CancelMark = false;
+        app->browser.list.CatalogAllFiles = false; // as a listing leaves it: the catalog is built anew
+        [&] { QVERIFY(!PrepareCatalog(*app, nullptr, HandOver::FirstPicture).cancelled); }();
+        return app;
+    }
+    static QStringList shown(const AppContext& app)
+    {
+        QStringList out;
+        for (int i : app.browser.catalog.DisplayOrder)
+            out << app.browser.catalog.CatalogList[i].name;
+        return out;
+    }
+
+    // A page started before the rows are examined waits for its positions and gets them in
+    // list order; the list ends as the whole hand-over would have made it.
+    void examinationFillsTheWaitingPage_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::newRow("every row") << QList<int> {} << QStringList { "a.jpg", "c.jpg", "d.jpg", "f.jpg", "g.jpg" };
+        QTest::newRow("chosen rows") << QList<int> { 1, 3, 4, 6 } << QStringList { "d.jpg", "g.jpg" };
+    }
+    void examinationFillsTheWaitingPage()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(QStringList, pictures);
+        ScriptedPrompter p;
+        auto app = handedOver(p, rows);
+        QCOMPARE(app->browser.catalog.EntryCount, 1);
+        CheckingFill f(*app);
+        QSignalSpy examined(&f, &CheckingFill::Examined);
+        f.StartExamining();
+        QVERIFY(f.Examining());
+        // More cells than pictures: the page can only end with the examination.
+        const Run run = fill(*app, f, 1, 8);
+        QVERIFY(run.finished);
+        QVERIFY(run.exhausted);
+        QCOMPARE(run.names, pictures);
+        QCOMPARE(run.cells, (QList<int> { 1, 2, 3, 4, 5 }).mid(0, pictures.size()));
+        QTRY_COMPARE(examined.size(), 1);
+        QVERIFY(!f.Examining());
+        QVERIFY(!f.RowsLeft());
+        QCOMPARE(shown(*app), pictures);
+        QCOMPARE(app->browser.catalog.EntryCount, pictures.size());
+        QCOMPARE(app->browser.list.PictureCount, pictures.size());
+        for (const CatalogEntry& e : app->browser.catalog.CatalogList) {
+            QCOMPARE(app->browser.list.EntryOfRow(e.listRow)->name, e.name);
+            QCOMPARE(e.chosen, -1);
+            QVERIFY(e.size > 0);
+        }
+        QVERIFY(RowsLeftToExamine(app->browser.list).isEmpty());
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
+    // A command waits for the rest of the list; a stopped examination, or one whose main list
+    // was listed again, appends nothing more.
+    void finishStopAndListedAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<int>("examinedSignals");
+        QTest::newRow("finished") << "finish" << QStringList { "a.jpg", "c.jpg", "d.jpg", "f.jpg", "g.jpg" } << 1;
+        QTest::newRow("stopped") << "stop" << QStringList { "a.jpg" } << 0;
+        QTest::newRow("listed again") << "relisted" << QStringList { "a.jpg" } << 1;
+    }
+    void finishStopAndListedAgain()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, pictures);
+        QFETCH(int, examinedSignals);
+        ScriptedPrompter p;
+        auto app = handedOver(p);
+        int examined = 0;
+        {
+            CheckingFill f(*app);
+            connect(&f, &CheckingFill::Examined, this, [&] { ++examined; });
+            f.StartExamining();
+            if (how == "stop")
+                f.StopExamining();
+            if (how == "relisted")
+                app->browser.list.ListFolder = dir + "/other/";
+            f.FinishExamining(); // returns at once when there is nothing to wait for
+            QVERIFY(!f.Examining());
+            QCOMPARE(shown(*app), pictures);
+        } // the workers are done once the filler is gone
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shown(*app), pictures);
+        QCOMPARE(examined, examinedSignals);
+    }
 };
 
 NUBO_TEST_MAIN(TestCheckingFill)

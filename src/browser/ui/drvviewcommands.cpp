@@ -229,7 +229,8 @@ void DrvView::picViewDisplay()
         ResetCatalogChecking(rows_.State(), rows_.Catalog());
     } else {
         rows_.State().CatalogPagesFrozen = false;
-        const PrepareResult r = PrepareCatalog(app_, rows_, progress_);
+        // The rows after the first picture are examined by the catalog once its window is up.
+        const PrepareResult r = PrepareCatalog(app_, rows_, progress_, -1, HandOver::FirstPicture);
         Milestone("catalog-list");
         refreshPanel4(); // rows and the selected count, never the pictures handed over
         if (r.cancelled)

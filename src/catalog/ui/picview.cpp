@@ -98,6 +98,7 @@ PicView::PicView(AppContext& app, QWidget* parent)
     connect(&fill_, &CatalogFill::Progress, this, [this](const QString& text) { SetFittedText(panel3d3_[0], text); });
     connect(&fill_, &CatalogFill::PageFilled, this, &PicView::fillFinished);
     connect(&fill_, &CatalogFill::RangeChanged, this, &PicView::setPageRange);
+    connect(&fill_, &CatalogFill::ListExamined, this, &PicView::listExamined);
     connect(&fill_, &CatalogFill::FolderCached, this, &PicView::FolderCached);
     connect(
         &fill_, &CatalogFill::StampSaved, this, [this](const QString& path) { ShowNote(OldVersionTrashedNote(path)); });
@@ -305,7 +306,14 @@ void PicView::PanelpicDisp(int page)
 
 bool PicView::checkingMode() const
 {
-    return app_.settings.select.NOCHKView && !AlbumListMode;
+    return (app_.settings.select.NOCHKView || fill_.Examining()) && !AlbumListMode;
+}
+
+void PicView::listExamined()
+{
+    if (panel3d3_[0]->text().startsWith(QStringLiteral("表示画像数(")))
+        SetFittedText(panel3d3_[0], ShownCountText(fill_.Shown(), app_.browser.catalog.EntryCount));
+    startAhead();
 }
 
 void PicView::fillPage(int page, int skipCache)
@@ -346,7 +354,7 @@ void PicView::startAhead()
     // Only cache files the page fill would take: made, looked for, and no stamp to be saved
     // into the pictures as their pages are shown.
     if (!s.CacheAhead || !s.Cache || s.CacheNoFind || s.SaveStamp || stopRequested_ || Filling()
-        || !isVisible())
+        || fill_.Examining() || !isVisible())
         return;
     fill_.StartAhead(grid_.CellsPerPage());
 }
@@ -382,6 +390,7 @@ void PicView::Redisplay(bool selectedOnly, int skipCache)
 void PicView::SortCatalog(int key, int order)
 {
     BusyCursor busy;
+    fill_.FinishExamining();
     SelListSort(app_.browser.catalog, key, order);
     PanelpicDisp(1);
     app_.browser.catalog.CatalogSortKey = key;

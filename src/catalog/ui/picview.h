@@ -135,6 +135,7 @@ private:
     void updatePanels();
     void fillPage(int page, int skipCache);
     bool checkingMode() const;
+    void listExamined();
     void fillFinished();
     // The rest of the folder into the cache once the page is done (following pages first).
     void startAhead();

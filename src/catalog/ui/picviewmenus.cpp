@@ -121,6 +121,7 @@ void PicView::buildMenus()
             handlers_.insert(name, f);
             // Any command comes before the work ahead, which goes on afterwards.
             connect(a, &QAction::triggered, this, [this, f = std::move(f)] {
+                fill_.FinishExamining(); // commands act on the whole list
                 fill_.StopAhead(true);
                 f();
                 startAhead();
