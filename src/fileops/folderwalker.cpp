@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStorageInfo>
 #include <QThread>
 
@@ -356,9 +357,19 @@ std::optional<QFont> PrompterOnThread::PickFont(const QFont& initial)
     return call<std::optional<QFont>>([&] { return target_.PickFont(initial); });
 }
 
+// Steps come faster than a window repaints: only the newest waits to be shown, so the window
+// never lags behind a copy of many small files.
+struct QueuedTreeCopyObserver::Latest {
+    QMutex mutex;
+    bool queued = false;
+    int done = 0;
+    QString source, target;
+};
+
 QueuedTreeCopyObserver::QueuedTreeCopyObserver(TreeCopyObserver* target, QObject* home)
     : target_(target)
     , home_(home)
+    , latest_(std::make_shared<Latest>())
 {
 }
 
@@ -373,11 +384,24 @@ void QueuedTreeCopyObserver::Begin(const QString& source, const QString& copyDir
 
 void QueuedTreeCopyObserver::Step(int done, const QString& source, const QString& target)
 {
-    if (home_)
-        QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_, done, source, target] {
-            if (h)
-                t->Step(done, source, target);
-        }, Qt::QueuedConnection);
+    if (!home_)
+        return;
+    QMutexLocker lock(&latest_->mutex);
+    latest_->done = done;
+    latest_->source = source;
+    latest_->target = target;
+    if (latest_->queued)
+        return;
+    latest_->queued = true;
+    QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_, latest = latest_] {
+        QMutexLocker lock(&latest->mutex);
+        latest->queued = false;
+        const int done = latest->done;
+        const QString source = latest->source, target = latest->target;
+        lock.unlock();
+        if (h)
+            t->Step(done, source, target);
+    }, Qt::QueuedConnection);
 }
 
 void QueuedTreeCopyObserver::Finish()

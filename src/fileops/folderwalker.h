@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 namespace nubo {
@@ -130,8 +131,10 @@ public:
     void Finish() override;
 
 private:
+    struct Latest; // the newest step not yet shown
     TreeCopyObserver* target_;
     QPointer<QObject> home_;
+    std::shared_ptr<Latest> latest_;
 };
 
 struct TreeCopyResult {

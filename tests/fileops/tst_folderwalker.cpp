@@ -181,6 +181,44 @@ private Q_SLOTS:
         QVERIFY(worker != QThread::currentThreadId());
     }
 
+    // A copy on a worker reports to a window's observer through the window's queue: begin first,
+    // steps in order ending at the last file, finish last, all on this thread.
+    void copyTreeReportsThroughQueue()
+    {
+        for (int i = 0; i < 200; ++i)
+            test::WriteFile(w + QStringLiteral("/src/f%1").arg(i), "x");
+        struct Recorder : TreeCopyObserver {
+            QStringList calls;
+            QList<int> steps;
+            bool otherThread = false;
+            void note(const QString& c)
+            {
+                calls << c;
+                otherThread |= QThread::currentThread() != qApp->thread();
+            }
+            void Begin(const QString&, const QString&) override { note("begin"); }
+            void Step(int done, const QString&, const QString&) override
+            {
+                note("step");
+                steps << done;
+            }
+            void Finish() override { note("finish"); }
+        } recorder;
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        QObject window;
+        QueuedTreeCopyObserver queued(&recorder, &window);
+        TreeCopyResult r;
+        RunWhileResponsive([&] { r = CopyFolderTree(*app, w + "/src", w + "/dst", "*.*", &queued); });
+        QVERIFY(r.complete);
+        QVERIFY(!recorder.otherThread);
+        QCOMPARE(recorder.calls.first(), QStringLiteral("begin"));
+        QCOMPARE(recorder.calls.last(), QStringLiteral("finish"));
+        QVERIFY(!recorder.steps.isEmpty());
+        QCOMPARE(recorder.steps.last(), 200);
+        QVERIFY(std::is_sorted(recorder.steps.begin(), recorder.steps.end()));
+    }
+
     void copyTreeKeepsLinksAsLinks()
     {
         test::WriteFile(w + "/src/a.jpg", "a");
