@@ -10,6 +10,7 @@
 
 #include "fileops/fileengine.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -289,15 +290,103 @@ QStringList WalkableDrives()
     return out;
 }
 
-void RunWhileResponsive(const std::function<void()>& work)
+void RunWhileResponsive(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags)
 {
     std::unique_ptr<QThread> worker(QThread::create(work));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     // finished is delivered through this thread's queue, so it cannot slip past exec().
-    loop.exec();
+    loop.exec(flags);
     worker->wait();
+}
+
+PrompterOnThread::PrompterOnThread(Prompter& target, QObject* home)
+    : target_(target)
+    , home_(home ? home : QCoreApplication::instance())
+{
+}
+
+// T is an optional: empty when the question could not be asked.
+template <typename T, typename F> T PrompterOnThread::call(F&& ask)
+{
+    T answer;
+    QObject* home = home_.data();
+    if (!home)
+        return answer;
+    if (QThread::currentThread() == home->thread())
+        return ask();
+    QMetaObject::invokeMethod(home, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+Answer PrompterOnThread::Ask(const QString& text, Buttons buttons, Icon icon, const QString& title)
+{
+    const Answer cancelled = buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    return call<std::optional<Answer>>([&] { return target_.Ask(text, buttons, icon, title); }).value_or(cancelled);
+}
+
+std::optional<QString> PrompterOnThread::Input(const QString& prompt, const QString& title, const QString& initial)
+{
+    return call<std::optional<QString>>([&] { return target_.Input(prompt, title, initial); });
+}
+
+std::optional<FileDialogResult> PrompterOnThread::OpenFile(const FileDialogRequest& request)
+{
+    return call<std::optional<FileDialogResult>>([&] { return target_.OpenFile(request); });
+}
+
+std::optional<FileDialogResult> PrompterOnThread::SaveFile(const FileDialogRequest& request)
+{
+    return call<std::optional<FileDialogResult>>([&] { return target_.SaveFile(request); });
+}
+
+std::optional<QString> PrompterOnThread::PickFolder(const QString& title, const QString& start)
+{
+    return call<std::optional<QString>>([&] { return target_.PickFolder(title, start); });
+}
+
+std::optional<QColor> PrompterOnThread::PickColor(const QColor& initial)
+{
+    return call<std::optional<QColor>>([&] { return target_.PickColor(initial); });
+}
+
+std::optional<QFont> PrompterOnThread::PickFont(const QFont& initial)
+{
+    return call<std::optional<QFont>>([&] { return target_.PickFont(initial); });
+}
+
+QueuedTreeCopyObserver::QueuedTreeCopyObserver(TreeCopyObserver* target, QObject* home)
+    : target_(target)
+    , home_(home)
+{
+}
+
+void QueuedTreeCopyObserver::Begin(const QString& source, const QString& copyDir)
+{
+    if (home_)
+        QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_, source, copyDir] {
+            if (h)
+                t->Begin(source, copyDir);
+        }, Qt::QueuedConnection);
+}
+
+void QueuedTreeCopyObserver::Step(int done, const QString& source, const QString& target)
+{
+    if (home_)
+        QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_, done, source, target] {
+            if (h)
+                t->Step(done, source, target);
+        }, Qt::QueuedConnection);
+}
+
+void QueuedTreeCopyObserver::Finish()
+{
+    if (home_)
+        QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_] {
+            if (h)
+                t->Finish();
+        }, Qt::QueuedConnection);
 }
 
 FolderWalker::FolderWalker(AppContext& app)
@@ -446,6 +535,12 @@ int copyLink(const QString& source, const QString& target)
 TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QString& copyDir, const QString& pattern,
     TreeCopyObserver* observer, const std::function<void()>& pump, const FileWriter& writer)
 {
+    return CopyFolderTree(app, app.prompter, source, copyDir, pattern, observer, pump, writer);
+}
+
+TreeCopyResult CopyFolderTree(AppContext& app, Prompter& prompter, const QString& source, const QString& copyDir,
+    const QString& pattern, TreeCopyObserver* observer, const std::function<void()>& pump, const FileWriter& writer)
+{
     TreeCopyResult r;
     // Folders exactly as chosen: "pics " is not "pics".
     const QString src = WithoutTrailingSlash(source);
@@ -481,7 +576,7 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
         const int err = CopyFileRecorded(from, to, true, writer, &before);
         if (err == ErrDiskFull) {
             r.diskFull = true;
-            app.prompter.Message(QStringLiteral("ディスクの空き容量が不足です.処理を中止します"));
+            prompter.Message(QStringLiteral("ディスクの空き容量が不足です.処理を中止します"));
             break;
         }
         if (err) {
@@ -561,6 +656,11 @@ bool treeHoldsFiles(const QString& folder, dev_t device, const MountTable& mount
 
 int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmState)
 {
+    return DeleteFolderTree(app, app.prompter, folder, deleteConfirmState);
+}
+
+int DeleteFolderTree(AppContext& app, Prompter& prompter, const QString& folder, int& deleteConfirmState)
+{
     const QString f = WithoutTrailingSlash(folder);
     if (f.isEmpty() || f == QLatin1String("/") || !IsCarriable(f) || IsProtectedFolder(f, app.core.ProgramDir))
         return ErrPathFileAccess;
@@ -571,17 +671,17 @@ int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmS
     if (!deviceOf(f, &device, &isDir))
         return ErrPathNotFound;
     if (isDir && deleteConfirmState == 0 && treeHoldsFiles(f, device, MountTable::Current())) {
-        if (app.prompter.Ask(QStringLiteral("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？"), Buttons::YesNo,
+        if (prompter.Ask(QStringLiteral("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？"), Buttons::YesNo,
                 Icon::Exclamation, QString())
             != Answer::Yes) {
             deleteConfirmState = 1;
-            app.prompter.Message(QStringLiteral("処理を中止します"));
+            prompter.Message(QStringLiteral("処理を中止します"));
             return ErrNone;
         }
         deleteConfirmState = 2;
     }
-    return DeleteToTrash(f, [&app](const QString& path, int) {
-        return app.prompter.Ask(DisplayName(FileNamePart(path)) + QStringLiteral("はごみ箱に移せません。")
+    return DeleteToTrash(f, [&prompter](const QString& path, int) {
+        return prompter.Ask(DisplayName(FileNamePart(path)) + QStringLiteral("はごみ箱に移せません。")
                        + QStringLiteral("\r\n") + QStringLiteral("完全に削除してもよろしいですか？"),
                    Buttons::YesNo, Icon::Exclamation, QString())
             == Answer::Yes;

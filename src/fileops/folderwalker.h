@@ -1,6 +1,10 @@
 #pragma once
 #include "core/mounts.h"
+#include "core/prompter.h"
 #include "fileops/safecopy.h"
+
+#include <QEventLoop>
+#include <QPointer>
 
 #include <QDate>
 #include <QList>
@@ -52,7 +56,30 @@ bool WalkEntries(const QString& root, bool recurse, const std::atomic<bool>& sto
 // Runs work on a thread of its own and returns once it has finished; meanwhile the calling
 // thread goes on handling its events, so a window paints and its stop button and Esc get
 // through without the work itself turning the event loop.
-void RunWhileResponsive(const std::function<void()>& work);
+// flags ExcludeUserInputEvents: the windows paint but take no input meanwhile (for work with no
+// stop button, so no other command can start under it).
+void RunWhileResponsive(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
+// Lets work on another thread ask the user: each question goes to `target` on the thread of
+// `home`, whose event loop runs meanwhile (as RunWhileResponsive's does), and the worker waits
+// for the answer. Asked on home's own thread, it asks directly; once home is gone every question
+// is cancelled.
+class PrompterOnThread : public Prompter {
+public:
+    PrompterOnThread(Prompter& target, QObject* home);
+    Answer Ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> Input(const QString& prompt, const QString& title, const QString& initial) override;
+    std::optional<FileDialogResult> OpenFile(const FileDialogRequest& request) override;
+    std::optional<FileDialogResult> SaveFile(const FileDialogRequest& request) override;
+    std::optional<QString> PickFolder(const QString& title, const QString& start) override;
+    std::optional<QColor> PickColor(const QColor& initial) override;
+    std::optional<QFont> PickFont(const QFont& initial) override;
+
+private:
+    template <typename T, typename F> T call(F&& ask);
+    Prompter& target_;
+    QPointer<QObject> home_;
+};
 
 // Every mounted file system a walk over "every drive" visits, pseudo file systems left out.
 QStringList WalkableDrives();
@@ -93,6 +120,20 @@ public:
     virtual void Finish() = 0;
 };
 
+// Hands a copy's progress from the copying thread to an observer on the thread of `home`
+// (usually the observer's window) without waiting; nothing arrives once home is gone.
+class QueuedTreeCopyObserver : public TreeCopyObserver {
+public:
+    QueuedTreeCopyObserver(TreeCopyObserver* target, QObject* home);
+    void Begin(const QString& source, const QString& copyDir) override;
+    void Step(int done, const QString& source, const QString& target) override;
+    void Finish() override;
+
+private:
+    TreeCopyObserver* target_;
+    QPointer<QObject> home_;
+};
+
 struct TreeCopyResult {
     int pairs = 0; // CopyPairCount
     int copied = 0; // files that reached the target
@@ -106,6 +147,10 @@ struct TreeCopyResult {
 
 // Mode 3: copies the folder (its files matching pattern) into copyDir; an existing target
 // file is replaced. Links to folders are made again as links, never followed.
+// Questions go to `prompter` (app's own in the overload without it).
+TreeCopyResult CopyFolderTree(AppContext& app, Prompter& prompter, const QString& source, const QString& copyDir,
+    const QString& pattern = QStringLiteral("*.*"), TreeCopyObserver* observer = nullptr,
+    const std::function<void()>& pump = {}, const FileWriter& writer = FileWriter::System());
 TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QString& copyDir,
     const QString& pattern = QStringLiteral("*.*"), TreeCopyObserver* observer = nullptr,
     const std::function<void()>& pump = {}, const FileWriter& writer = FileWriter::System());
@@ -113,6 +158,7 @@ TreeCopyResult CopyFolderTree(AppContext& app, const QString& source, const QStr
 // Mode 4: deletes a folder tree to the trash. deleteConfirmState 0 asks once before any file
 // goes, 2 does not ask; a refusal sets it to 1 and leaves everything. The root, the home
 // folder, the program folder and mount points are never deleted. Returns 0 or an error number.
+int DeleteFolderTree(AppContext& app, Prompter& prompter, const QString& folder, int& deleteConfirmState);
 int DeleteFolderTree(AppContext& app, const QString& folder, int& deleteConfirmState);
 
 // Removes for good what a completed tree copy brought over, then the emptied folders; anything

@@ -279,26 +279,52 @@ private Q_SLOTS:
         QCOMPARE(readAll(w + "/src/b.jpg").size(), 200000);
     }
 
+    // Run here or on a worker whose questions come back to this thread, the same questions
+    // in the same order, each asked on this thread.
+    void deleteTreeAsksOnceAndTrashes_data()
+    {
+        QTest::addColumn<bool>("offThread");
+        QTest::newRow("here") << false;
+        QTest::newRow("worker") << true;
+    }
     void deleteTreeAsksOnceAndTrashes()
     {
+        QFETCH(bool, offThread);
         test::WriteFile(w + "/t/a.jpg", "a");
         test::WriteFile(w + "/t/sub/b.jpg", "b");
         test::WriteFile(home + "/outside/keep.jpg", "keep");
         QVERIFY(QFile::link(home + "/outside", w + "/t/sub/outlink"));
-        ScriptedPrompter p;
+        struct ThreadPrompter : ScriptedPrompter {
+            QList<QThread*> askedOn;
+            Answer Ask(const QString& text, Buttons buttons, Icon icon, const QString& title) override
+            {
+                askedOn << QThread::currentThread();
+                return ScriptedPrompter::Ask(text, buttons, icon, title);
+            }
+        } p;
         p.ExpectAsk("全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::No)
             .ExpectMessage("処理を中止します")
             .ExpectAsk(
                 "全てのｻﾌﾞﾃﾞｨﾚｸﾄﾘを削除してもよろしいですか？", Buttons::YesNo, Icon::Exclamation, "", Answer::Yes);
         auto app = makeApp(p);
+        PrompterOnThread ask(p, this);
+        auto deleteTree = [&](int& state) {
+            int rc = -1;
+            if (offThread)
+                RunWhileResponsive([&] { rc = DeleteFolderTree(*app, ask, w + "/t", state); });
+            else
+                rc = DeleteFolderTree(*app, w + "/t", state);
+            return rc;
+        };
         int state = 0;
-        QCOMPARE(DeleteFolderTree(*app, w + "/t", state), 0);
+        QCOMPARE(deleteTree(state), 0);
         QCOMPARE(state, 1);
         QCOMPARE(readAll(w + "/t/sub/b.jpg"), QByteArray("b"));
         state = 0;
-        QCOMPARE(DeleteFolderTree(*app, w + "/t", state), 0);
+        QCOMPARE(deleteTree(state), 0);
         QCOMPARE(state, 2);
         NUBO_VERIFY_SCRIPT(p);
+        QCOMPARE(p.askedOn, QList<QThread*>(3, QThread::currentThread()));
         QVERIFY(!QFileInfo::exists(w + "/t"));
         QCOMPARE(readAll(home + "/xdg/Trash/files/t/sub/b.jpg"), QByteArray("b"));
         QCOMPARE(readAll(home + "/outside/keep.jpg"), QByteArray("keep"));

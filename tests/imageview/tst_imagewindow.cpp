@@ -495,6 +495,25 @@ private slots:
         NUBO_VERIFY_SCRIPT(p);
     }
 
+    // The name exactly as listed: "y.png " is resized, its look-alike "y.png" stays as it was.
+    void resizeKeepsTheExactName()
+    {
+        ScriptedPrompter p;
+        auto app = makeApp(p);
+        const QString spaced = picture(QStringLiteral("y.png "), QSize(64, 48));
+        const QString lookAlike = picture(QStringLiteral("y.png"), QSize(80, 60));
+        const QByteArray untouched = bytes(lookAlike);
+        ResizeDlg d(*app, home + QStringLiteral("/pics"), QStringLiteral("y.png "), {});
+        d.Text1(0)->setText(QStringLiteral("3"));
+        QTest::keyClicks(d.Text1(0), QStringLiteral("2"));
+        d.Save();
+        PictureInfo info;
+        QCOMPARE(GetFileInfo(spaced, &info), 0);
+        QCOMPARE(QSize(info.width, info.height), QSize(32, 24));
+        QCOMPARE(bytes(lookAlike), untouched);
+        NUBO_VERIFY_SCRIPT(p);
+    }
+
     void resizeNeverWritesWhatItCouldNotRead()
     {
         ScriptedPrompter p;

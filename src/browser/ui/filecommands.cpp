@@ -166,7 +166,11 @@ void FileCommands::DeleteCommand()
         return;
     BusyCursor busy;
     int state = 0;
-    if (const int err = DeleteFolderTree(app_, item, state))
+    int err = 0;
+    // Off this thread, so the windows paint; nothing else starts meanwhile (no input).
+    PrompterOnThread ask(app_.prompter, host_.Window());
+    RunWhileResponsive([&] { err = DeleteFolderTree(app_, ask, item, state); }, QEventLoop::ExcludeUserInputEvents);
+    if (err)
         showError(app_, err);
     if (state == 1)
         return;
@@ -253,8 +257,11 @@ void FileCommands::folderCopyOrMove(bool move)
     }
     auto* window = new msgState(app_, host_.Window());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    const TreeCopyResult copy
-        = CopyFolderTree(app_, item, copyDir, QStringLiteral("*.*"), window, [] { QCoreApplication::processEvents(); });
+    // Off this thread: the copy window paints and its stop button gets through.
+    PrompterOnThread ask(app_.prompter, host_.Window());
+    QueuedTreeCopyObserver progress(window, window);
+    TreeCopyResult copy;
+    RunWhileResponsive([&] { copy = CopyFolderTree(app_, ask, item, copyDir, QStringLiteral("*.*"), &progress); });
     if (!move) {
         host_.RebuildList();
         return;

@@ -913,7 +913,7 @@ void FrmPic2::SaveAs()
     FileDialogRequest req;
     req.title = QStringLiteral("名前を付けて保存");
     req.folder = path_.isEmpty() ? app_.browser.list.ListFolder : DirectoryPart(path_);
-    req.fileName = current.trimmed();
+    req.fileName = current;
     req.filter = SaveAsFilter(current);
     req.filterIndex = 0;
     const auto chosen = app_.prompter.SaveFile(req);

@@ -38,7 +38,7 @@ ResizeDlg::ResizeDlg(AppContext& app, const QString& folder, const QString& file
     , app_(app)
     , folder_(folder)
     , fileName_(fileName)
-    , path_(JoinPath(folder, fileName.trimmed()))
+    , path_(JoinPath(folder, fileName))
     , hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("ResizeDlg"));
@@ -254,7 +254,7 @@ void ResizeDlg::SaveAs()
     FileDialogRequest req;
     req.title = QStringLiteral("別名で保存");
     req.folder = folder_;
-    req.fileName = fileName_.trimmed();
+    req.fileName = fileName_;
     req.filter = FormatName(app_.types.FormatCodeOfName(fileName_)) + QStringLiteral("(*.") + ext
         + QStringLiteral(")|*.") + ext + QStringLiteral("|全て(*.*)|*.*|");
     const auto chosen = app_.prompter.SaveFile(req);

@@ -311,12 +311,21 @@ void Filefind::startWalk(int mode)
         if (!self)
             return; // the lines were posted before the walk's end, so they are all in the list
     } else if (mode == 3) {
-        // Copying asks and replaces files, so it stays on this thread.
-        CopyFolderTree(app_, Text1->text(), app_.settings.env.CopyDir, pattern, nullptr,
-            [] { QCoreApplication::processEvents(); });
+        // Questions come back to this thread; the stop button gets through meanwhile.
+        PrompterOnThread ask(app_.prompter, this);
+        const QString from = Text1->text(), to = app_.settings.env.CopyDir;
+        QPointer<Filefind> self(this);
+        RunWhileResponsive([&] { CopyFolderTree(app_, ask, from, to, pattern); });
+        if (!self)
+            return;
     } else {
         int state = 0;
-        DeleteFolderTree(app_, Text1->text(), state);
+        PrompterOnThread ask(app_.prompter, this);
+        const QString folder = Text1->text();
+        QPointer<Filefind> self(this);
+        RunWhileResponsive([&] { DeleteFolderTree(app_, ask, folder, state); });
+        if (!self)
+            return;
     }
     setWalking(false);
 }
