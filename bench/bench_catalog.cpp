@@ -292,6 +292,7 @@ void BM_HandOver(benchmark::State& state)
     }
     for (auto _ : state) {
         f.app->ops.CancelMark = false;
+        list.CatalogAllFiles = false; // as a listing leaves it: the catalog is built anew
         const PrepareResult r = PrepareCatalog(*f.app, nullptr, how);
         if (r.cancelled)
             state.SkipWithError("nothing handed over");
