@@ -120,6 +120,8 @@ class TestLhArchive : public QObject {
     QString D(const QString& rel) const { return dir_.filePath(rel); }
 
 private slots:
+    void cleanupTestCase() { test::RemoveTemporary(dir_); }
+
     void initTestCase()
     {
         QVERIFY(dir_.isValid());

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "core/startup.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,6 +35,13 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
     ::close(fd);
     return path;
+}
+
+void RemoveTemporary(QTemporaryDir& dir)
+{
+    if (dir.isValid())
+        (void)RemoveTreeContents(dir.path());
+    dir.remove();
 }
 
 void PrepareEnvironment(QTemporaryDir& home)

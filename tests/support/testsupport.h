@@ -27,6 +27,9 @@ QString WriteFile(const QString& path, const QByteArray& bytes);
 
 // Prepares the environment every test runs in: offscreen platform and a fresh NUBO_HOME.
 void PrepareEnvironment(QTemporaryDir& home);
+// Removes a temporary folder with everything in it, names that are not UTF-8 included (which
+// QTemporaryDir alone would leave behind).
+void RemoveTemporary(QTemporaryDir& dir);
 
 } // namespace nubo::test
 
@@ -38,7 +41,9 @@ void PrepareEnvironment(QTemporaryDir& home);
         AppClass app(argc, argv);                                                                                     \
         TestClass tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
-        return QTest::qExec(&tc, argc, argv);                                                                         \
+        const int rc = QTest::qExec(&tc, argc, argv);                                                                 \
+        ::nubo::test::RemoveTemporary(home);                                                                          \
+        return rc;                                                                                                    \
     }
 
 // For engine tests (no widgets).
