@@ -317,7 +317,8 @@ template <typename T, typename F> T PrompterOnThread::call(F&& ask)
         return answer;
     if (QThread::currentThread() == home->thread())
         return ask();
-    QMetaObject::invokeMethod(home, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        home, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
@@ -376,10 +377,13 @@ QueuedTreeCopyObserver::QueuedTreeCopyObserver(TreeCopyObserver* target, QObject
 void QueuedTreeCopyObserver::Begin(const QString& source, const QString& copyDir)
 {
     if (home_)
-        QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_, source, copyDir] {
-            if (h)
-                t->Begin(source, copyDir);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            home_.data(),
+            [t = target_, h = home_, source, copyDir] {
+                if (h)
+                    t->Begin(source, copyDir);
+            },
+            Qt::QueuedConnection);
 }
 
 void QueuedTreeCopyObserver::Step(int done, const QString& source, const QString& target)
@@ -393,24 +397,30 @@ void QueuedTreeCopyObserver::Step(int done, const QString& source, const QString
     if (latest_->queued)
         return;
     latest_->queued = true;
-    QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_, latest = latest_] {
-        QMutexLocker lock(&latest->mutex);
-        latest->queued = false;
-        const int done = latest->done;
-        const QString source = latest->source, target = latest->target;
-        lock.unlock();
-        if (h)
-            t->Step(done, source, target);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        home_.data(),
+        [t = target_, h = home_, latest = latest_] {
+            QMutexLocker lock(&latest->mutex);
+            latest->queued = false;
+            const int done = latest->done;
+            const QString source = latest->source, target = latest->target;
+            lock.unlock();
+            if (h)
+                t->Step(done, source, target);
+        },
+        Qt::QueuedConnection);
 }
 
 void QueuedTreeCopyObserver::Finish()
 {
     if (home_)
-        QMetaObject::invokeMethod(home_.data(), [t = target_, h = home_] {
-            if (h)
-                t->Finish();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            home_.data(),
+            [t = target_, h = home_] {
+                if (h)
+                    t->Finish();
+            },
+            Qt::QueuedConnection);
 }
 
 FolderWalker::FolderWalker(AppContext& app)

@@ -48,8 +48,8 @@ struct WalkEntry {
 };
 // What a walk hands over per folder: the folder, its regular files in listing order and its
 // real subfolders (no links, no mount points, nothing of another file system) in name order.
-using WalkVisitor = std::function<void(const QString& folder, const QList<WalkEntry>& files,
-    const QList<WalkEntry>& folders)>;
+using WalkVisitor
+    = std::function<void(const QString& folder, const QList<WalkEntry>& files, const QList<WalkEntry>& folders)>;
 // Walks a folder, and with recurse every subfolder depth first, on the calling thread (a worker
 // may call it); stops at the next folder once stop is set. False when the folder cannot be read.
 bool WalkEntries(const QString& root, bool recurse, const std::atomic<bool>& stop, const WalkVisitor& visit);
@@ -59,7 +59,8 @@ bool WalkEntries(const QString& root, bool recurse, const std::atomic<bool>& sto
 // through without the work itself turning the event loop.
 // flags ExcludeUserInputEvents: the windows paint but take no input meanwhile (for work with no
 // stop button, so no other command can start under it).
-void RunWhileResponsive(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+void RunWhileResponsive(
+    const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // Lets work on another thread ask the user: each question goes to `target` on the thread of
 // `home`, whose event loop runs meanwhile (as RunWhileResponsive's does), and the worker waits
