@@ -232,7 +232,7 @@ RowExamination ExamineRowFile(const QString& folder, const QString& name, bool u
     const QString path = JoinPath(folder, name);
     // One header read answers both questions: IsPictureFile's and the entry's facts.
     const int rc = GetUprightInfo(path, &x.info, upright);
-    x.picture = rc == 0 || x.info.format != 0 || ext == QLatin1String("ico") || ext == QLatin1String("mag");
+    x.picture = IsPictureInfo(path, rc, x.info);
     if (!x.picture)
         return x;
     x.infoRead = rc == 0 && x.info.bits > 0 && x.info.format != 0;

@@ -668,15 +668,19 @@ int GetFileInfo(const QString& path, PictureInfo* info)
     return rc;
 }
 
+bool IsPictureInfo(const QString& path, int infoResult, const PictureInfo& info)
+{
+    if (infoResult == 0 || info.format != 0)
+        return true;
+    const QString ext = ExtensionPart(path);
+    return ext == QLatin1String("ico") || ext == QLatin1String("mag");
+}
+
 bool IsPictureFile(const QString& path, bool lhaDisp)
 {
     PictureInfo info;
-    if (GetFileInfo(path, &info) == 0 || info.format != 0)
-        return true;
-    const QString ext = ExtensionPart(path);
-    if (ext == QLatin1String("ico") || ext == QLatin1String("mag"))
-        return true;
-    return ext == QLatin1String("lzh") && lhaDisp;
+    const int rc = GetFileInfo(path, &info);
+    return IsPictureInfo(path, rc, info) || (lhaDisp && ExtensionPart(path) == QLatin1String("lzh"));
 }
 
 } // namespace nubo

@@ -26,5 +26,8 @@ struct PictureInfo {
 
 // A picture by its content, else by extension: "ico" and "mag" always, "lzh" when archives are listed.
 bool IsPictureFile(const QString& path, bool lhaDisp);
+// The same check on a header already read: GetFileInfo's result and what it filled in (archives
+// are not counted).
+bool IsPictureInfo(const QString& path, int infoResult, const PictureInfo& info);
 
 } // namespace nubo
